@@ -1,0 +1,136 @@
+#include "core/fs/files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace launcher_core {
+
+Result<std::string> read_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno);
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail_errno(err);
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail_errno(errno);
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail_errno(err);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return fail_errno(errno);
+  return {};
+}
+
+fs::path json_temp_path(const fs::path& target) {
+  fs::path tmp = target;
+  tmp.replace_extension("json.tmp");
+  return tmp;
+}
+
+namespace {
+
+std::shared_ptr<std::recursive_mutex> mutex_for(const fs::path& path) {
+  static std::mutex registry_mutex;
+  static std::unordered_map<std::string, std::weak_ptr<std::recursive_mutex>> registry;
+  const std::string key = path.lexically_normal().string();
+  std::lock_guard lock(registry_mutex);
+  auto& slot = registry[key];
+  auto existing = slot.lock();
+  if (existing) return existing;
+  auto created = std::make_shared<std::recursive_mutex>();
+  slot = created;
+  if (registry.size() > 256) {
+    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+  }
+  return created;
+}
+
+Status save_text(const fs::path& path, const std::string& text) {
+  PathLock lock(path);
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return fail_io(ec);
+  }
+  const fs::path tmp = json_temp_path(path);
+  LC_TRY(write_file(tmp, text));
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail_errno(errno);
+  return {};
+}
+
+}  // namespace
+
+PathLock::PathLock(const fs::path& path) : mutex_(mutex_for(path)), lock_(*mutex_) {}
+
+std::string pretty_json(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string compact_json(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string compact_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value) {
+  return save_text(path, pretty_json(value));
+}
+
+Status write_json_atomic(const fs::path& path, const nlohmann::json& value) {
+  return save_text(path, value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::uint64_t unix_now() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+std::uint64_t folder_size(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  if (!S_ISDIR(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t total = 0;
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  if (ec) return 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    total += folder_size(it->path());
+  }
+  return total;
+}
+
+}  // namespace launcher_core

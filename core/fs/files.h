@@ -1,0 +1,60 @@
+#pragma once
+// Whole-file reads and writes, and the per-path locks that keep writers of one
+// file apart.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+
+namespace launcher_core {
+
+namespace fs = std::filesystem;
+
+// Whole file as bytes.
+Result<std::string> read_file(const fs::path& path);
+
+// Writes bytes to path (created or truncated), no rename.
+Status write_file(const fs::path& path, std::string_view bytes);
+
+// The temporary name used while saving: the extension replaced by "json.tmp".
+fs::path json_temp_path(const fs::path& target);
+
+// Saves a whole JSON file: parent folders created, two-space pretty JSON with
+// no final newline, written beside the target and renamed onto it. Saves of
+// one path within the process never overlap.
+Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value);
+Status write_json_atomic(const fs::path& path, const nlohmann::json& value);
+
+// Holds the process-wide lock of one file for a whole load-change-save. The
+// lock is recursive, so write_json_atomic may be called while holding it.
+class PathLock {
+ public:
+  explicit PathLock(const fs::path& path);
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+ private:
+  std::shared_ptr<std::recursive_mutex> mutex_;
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
+// Pretty JSON with two spaces, invalid UTF-8 replaced.
+std::string pretty_json(const nlohmann::ordered_json& value);
+// Compact JSON, invalid UTF-8 replaced.
+std::string compact_json(const nlohmann::ordered_json& value);
+std::string compact_json(const nlohmann::json& value);
+
+// Seconds since 1970 from the real-time clock; 0 before that.
+std::uint64_t unix_now();
+
+// Bytes of a file or, recursively, a folder, links not followed; never fails.
+std::uint64_t folder_size(const fs::path& path);
+
+}  // namespace launcher_core

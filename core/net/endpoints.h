@@ -1,0 +1,49 @@
+#pragma once
+// Where every outside service lives. The defaults are the real public hosts;
+// tests point the table at local fixture servers.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace launcher_core {
+
+struct Endpoints {
+  std::string microsoft_login = "https://login.microsoftonline.com";
+  std::string xbox_user = "https://user.auth.xboxlive.com";
+  std::string xsts = "https://xsts.auth.xboxlive.com";
+  std::string game_services = "https://api.minecraftservices.com";
+  std::string vendor_meta = "https://piston-meta.mojang.com";
+  std::string vendor_data = "https://piston-data.mojang.com";
+  std::string libraries = "https://libraries.minecraft.net";
+  std::string assets = "https://resources.download.minecraft.net";
+  std::string textures = "https://textures.minecraft.net";
+  std::string mojang_api = "https://api.mojang.com";
+  std::string fabric_meta = "https://meta.fabricmc.net";
+  std::string quilt_meta = "https://meta.quiltmc.org";
+  std::string forge_maven = "https://maven.minecraftforge.net";
+  std::string neoforge_maven = "https://maven.neoforged.net";
+  std::string modrinth = "https://api.modrinth.com";
+  // The maker's own services, from the built-in configuration.
+  std::string cloud;
+  std::string update_feed;
+
+  // The real hosts, with the cloud and feed addresses of the configuration.
+  static Endpoints defaults();
+  // Every service at one base address (tests).
+  static Endpoints all_at(std::string_view base);
+
+  // An address that names one of the real hosts (as vendor documents do) moved
+  // to this table's base for that host; any other address unchanged.
+  std::string route(std::string_view url) const;
+};
+
+// Attempts, waits and timeouts of every request.
+struct NetPolicy {
+  int attempts = 4;
+  std::chrono::milliseconds first_retry_wait{400};
+  std::chrono::seconds connect_timeout{15};
+  std::chrono::seconds read_timeout{30};
+};
+
+}  // namespace launcher_core

@@ -1,0 +1,290 @@
+#include "core/net/http_client.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace launcher_core {
+
+namespace {
+
+constexpr const char* kUserAgent = "Vantorel/0.1.6";
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+// The shared part: DNS cache and TLS sessions, guarded by one mutex per data kind.
+struct HttpClient::State {
+  NetPolicy policy;
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+  std::uint64_t id = 0;
+
+  ~State() {
+    if (share != nullptr) curl_share_cleanup(share);
+  }
+};
+
+namespace {
+
+void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<HttpClient::State*>(user)->locks[data].lock();
+}
+void share_unlock(CURL*, curl_lock_data data, void* user) { static_cast<HttpClient::State*>(user)->locks[data].unlock(); }
+
+// One easy handle per thread and client. Each entry keeps its client's shared
+// state alive, so the share outlives every handle attached to it.
+struct ThreadHandles {
+  struct Entry {
+    std::uint64_t id;
+    CURL* handle;
+    std::shared_ptr<HttpClient::State> state;
+  };
+  std::vector<Entry> entries;
+
+  ~ThreadHandles() {
+    for (auto& e : entries) curl_easy_cleanup(e.handle);
+  }
+
+  CURL* get(const std::shared_ptr<HttpClient::State>& state) {
+    for (auto& e : entries) {
+      if (e.id == state->id) return e.handle;
+    }
+    // Drop the handles of clients that nobody else holds any more.
+    std::erase_if(entries, [](Entry& e) {
+      if (e.state.use_count() > 1) return false;
+      curl_easy_cleanup(e.handle);
+      return true;
+    });
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) return nullptr;
+    entries.push_back({state->id, handle, state});
+    return handle;
+  }
+};
+
+thread_local ThreadHandles thread_handles;
+
+struct Transfer {
+  ResponseSink* sink = nullptr;
+  std::stop_token stop;
+  long status = 0;
+  bool location = false;
+  bool headers_done = false;
+  bool aborted_by_sink = false;
+  std::vector<HttpHeader> headers;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    t->headers.clear();
+    t->location = false;
+    const auto space = line.find(' ');
+    t->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+    return n;
+  }
+  if (line.empty()) {
+    const bool informational = t->status >= 100 && t->status < 200;
+    const bool redirect = t->status >= 300 && t->status < 400 && t->location;
+    if (!informational && !redirect && !t->headers_done) {
+      t->headers_done = true;
+      if (!t->sink->on_headers(t->status, t->headers)) {
+        t->aborted_by_sink = true;
+        return 0;
+      }
+    }
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (iequals(name, "location")) t->location = true;
+    t->headers.push_back({std::string(name), std::string(value)});
+  }
+  return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (!t->sink->on_data(std::string_view(data, n))) {
+    t->aborted_by_sink = true;
+    return 0;
+  }
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->stop.stop_requested() ? 1 : 0;
+}
+
+class BufferSink final : public ResponseSink {
+ public:
+  explicit BufferSink(HttpResponse& out) : out_(out) {}
+  bool on_headers(long status, const std::vector<HttpHeader>& headers) override {
+    out_.status = status;
+    out_.headers = headers;
+    return true;
+  }
+  bool on_data(std::string_view chunk) override {
+    out_.body.append(chunk);
+    return true;
+  }
+
+ private:
+  HttpResponse& out_;
+};
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& h : headers) {
+    if (iequals(h.name, name)) return h.value;
+  }
+  return std::nullopt;
+}
+
+LauncherError network_error_from_code(int curl_code) {
+  return LauncherError(ErrorKind::Network, curl_easy_strerror(static_cast<CURLcode>(curl_code)));
+}
+
+HttpClient::HttpClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
+HttpClient::~HttpClient() = default;
+
+const NetPolicy& HttpClient::policy() const { return state_->policy; }
+
+Result<std::shared_ptr<HttpClient>> HttpClient::build(NetPolicy policy) {
+  global_init();
+  static std::atomic<std::uint64_t> next_id{1};
+  auto state = std::make_shared<State>();
+  state->policy = policy;
+  state->id = next_id.fetch_add(1);
+  state->share = curl_share_init();
+  if (state->share == nullptr) return fail(ErrorKind::Network, "the HTTP client could not be built");
+  curl_share_setopt(state->share, CURLSHOPT_LOCKFUNC, share_lock);
+  curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, share_unlock);
+  curl_share_setopt(state->share, CURLSHOPT_USERDATA, state.get());
+  curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  return std::shared_ptr<HttpClient>(new HttpClient(std::move(state)));
+}
+
+TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& sink, std::stop_token stop) {
+  TransferOutcome outcome;
+  if (stop.stop_requested()) {
+    outcome.error = LauncherError(ErrorKind::Cancelled);
+    return outcome;
+  }
+  CURL* h = thread_handles.get(state_);
+  if (h == nullptr) {
+    outcome.error = network_error_from_code(CURLE_FAILED_INIT);
+    return outcome;
+  }
+  curl_easy_reset(h);
+  Transfer t;
+  t.sink = &sink;
+  t.stop = stop;
+
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_SHARE, state_->share);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(state_->policy.connect_timeout.count() * 1000));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state_->policy.read_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+  curl_slist* headers = nullptr;
+  bool has_accept = false;
+  for (const auto& header : request.headers) {
+    if (iequals(header.name, "accept")) has_accept = true;
+    headers = curl_slist_append(headers, (header.name + ": " + header.value).c_str());
+  }
+  if (!has_accept) headers = curl_slist_append(headers, "Accept: */*");
+  // No body of ours is ever sent as "Expect: 100-continue".
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+  if (request.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.body || request.method == "POST") {
+      const std::string& body = request.body ? *request.body : std::string();
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    }
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+
+  outcome.status = t.status;
+  outcome.headers_done = t.headers_done;
+  outcome.aborted_by_sink = t.aborted_by_sink;
+  if (code == CURLE_OK) {
+    if (!t.headers_done) {
+      // An answer without a blank line after its head (or a bare HEAD answer).
+      long status = 0;
+      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+      outcome.status = status;
+      outcome.headers_done = true;
+      if (!sink.on_headers(status, t.headers)) outcome.aborted_by_sink = true;
+    }
+    return outcome;
+  }
+  if (t.aborted_by_sink) return outcome;
+  if (code == CURLE_ABORTED_BY_CALLBACK || stop.stop_requested()) {
+    outcome.error = LauncherError(ErrorKind::Cancelled);
+  } else {
+    outcome.error = network_error_from_code(code);
+  }
+  return outcome;
+}
+
+Result<HttpResponse> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
+  HttpResponse response;
+  BufferSink sink(response);
+  auto outcome = execute(request, sink, stop);
+  if (outcome.error) return fail(std::move(*outcome.error));
+  response.status = outcome.status;
+  return response;
+}
+
+}  // namespace launcher_core

@@ -1,0 +1,80 @@
+#pragma once
+// The one HTTP client of the program (libcurl). Shared by every thread; each
+// thread keeps its own transfer handle so connections are reused, while DNS
+// answers and TLS sessions are shared between threads.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/net/endpoints.h"
+
+namespace launcher_core {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::vector<HttpHeader> headers;
+  std::string body;
+  // The first header of that name, compared without case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// Receives an answer as it arrives. Returning false from either call ends the
+// transfer; the caller then reports its own reason.
+class ResponseSink {
+ public:
+  virtual ~ResponseSink() = default;
+  virtual bool on_headers(long status, const std::vector<HttpHeader>& headers) = 0;
+  virtual bool on_data(std::string_view chunk) = 0;
+};
+
+struct TransferOutcome {
+  long status = 0;
+  // The final answer's head arrived (redirects already followed).
+  bool headers_done = false;
+  // The sink ended the transfer.
+  bool aborted_by_sink = false;
+  // Transport failure (Network without the address) or Cancelled; none on success.
+  std::optional<LauncherError> error;
+};
+
+class HttpClient {
+ public:
+  struct State;
+
+  static Result<std::shared_ptr<HttpClient>> build(NetPolicy policy = {});
+  ~HttpClient();
+
+  // One attempt. Any status is an answer; no retries.
+  TransferOutcome execute(const HttpRequest& request, ResponseSink& sink, std::stop_token stop = {});
+  // One attempt with the whole body in memory.
+  Result<HttpResponse> perform(const HttpRequest& request, std::stop_token stop = {});
+
+  const NetPolicy& policy() const;
+
+ private:
+  explicit HttpClient(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
+};
+
+// Network error from a transfer code of the client: its description, never the address.
+LauncherError network_error_from_code(int curl_code);
+
+}  // namespace launcher_core

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit tests (also under the address and
+# undefined-behaviour sanitizers), keyring tests against a real Secret Service in
+# a private D-Bus session, and window tests under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/install-deps.sh
+bash scripts/build.sh release
+jobs=$(nproc)
+status=0
+
+echo "== unit tests"
+ctest --test-dir build/release -L unit -j "$jobs" --output-on-failure --timeout 300 || status=1
+
+if ctest --test-dir build/release -N -L keyring | grep -q "Total Tests: [1-9]"; then
+  echo "== keyring tests"
+  scratch=$(mktemp -d)
+  mkdir -p "$scratch/home" "$scratch/run"
+  chmod 700 "$scratch/run"
+  HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" dbus-run-session -- sh -c \
+    'echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; sleep 0.5; \
+     ctest --test-dir "$1" -L keyring -j 4 --output-on-failure --timeout 300' sh "$root/build/release" || status=1
+  rm -rf "$scratch"
+fi
+
+if ctest --test-dir build/release -N -L window | grep -q "Total Tests: [1-9]"; then
+  echo "== window tests"
+  xvfb-run -a dbus-run-session -- ctest --test-dir build/release -L window --output-on-failure --timeout 300 || status=1
+fi
+
+echo "== unit tests under sanitizers"
+bash scripts/build.sh sanitize
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize -L unit -j "$jobs" --output-on-failure --timeout 600 || status=1
+
+exit $status

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh folder for one test, removed afterwards.
+
+#include <filesystem>
+#include <string>
+
+namespace vantorel_test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes a whole file, creating its folders.
+void write_text(const std::filesystem::path& path, const std::string& text);
+std::string read_text(const std::filesystem::path& path);
+// A file of the real-world fixture collection (shared/fixtures/real).
+std::filesystem::path real_fixture(const std::string& relative);
+
+}  // namespace vantorel_test
