@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/dispatch/command_binding.h"
+#include "app/dispatch/dispatch.h"
 #include "tests/support/command_harness.h"
 
 using namespace vantorel;
@@ -219,7 +220,7 @@ constexpr CommandSpec kEchoMixed =
                           arg::any_json("any"), arg::flag("on")});
 
 Answer run(const CommandSpec& spec, CommandHarness& harness, std::string_view args) {
-  return spec.invoke(spec, harness.context(), CallArgs(CommandPayload::json(args)));
+  return run_command(spec, harness.context(), CommandPayload::json(args));
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ TEST(CommandTable, HoldsTheSeventyCommandsWithTheirThreadsAndHandles) {
   std::set<std::string_view> loop;
   std::set<std::string_view> jobs;
   std::set<std::string_view> busy_checks;
+  std::set<std::string_view> with_app;
   for (const auto& spec : table) {
+    for (const auto& a : spec.args()) {
+      if (a.kind == ArgKind::App) with_app.insert(spec.name);
+    }
     EXPECT_TRUE(names.insert(spec.name).second) << "twice: " << spec.name;
     EXPECT_GE(spec.name.size(), 4u);
     EXPECT_LE(spec.name.size(), 19u);
@@ -87,6 +91,11 @@ TEST(CommandTable, HoldsTheSeventyCommandsWithTheirThreadsAndHandles) {
   EXPECT_EQ(jobs, (std::set<std::string_view>{"install_update", "sign_in", "install_instance", "play",
                                               "import", "export", "publish"}));
   EXPECT_EQ(busy_checks, (std::set<std::string_view>{"change_version", "delete_instance", "leave_instance"}));
+  // Progress and dialogs, and the opener for the commands that open pages and folders.
+  EXPECT_EQ(with_app, (std::set<std::string_view>{"install_update", "install_instance", "play", "pick_files",
+                                                  "pick_pack", "import", "export", "pick_skin",
+                                                  "pick_theme_image", "publish", "open_page", "open_store",
+                                                  "open_folder", "open_creator_page", "sign_in"}));
   EXPECT_EQ(find_command("import")->job.key, "import");
   EXPECT_EQ(find_command("install_update")->job.key, "update");
   EXPECT_EQ(find_command("sign_in")->job.key, "sign-in");
