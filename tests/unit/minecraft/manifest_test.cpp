@@ -10,6 +10,7 @@
 
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/net/download_support.h"
 #include "tests/unit/minecraft/test_launcher.h"
 
 using namespace launcher_core;
@@ -59,6 +60,9 @@ class ManifestCache : public testing::Test {
   std::filesystem::path cache() const { return manifest_cache_path(data_); }
   void vendor_up(const Manifest& m) { server_.on(kManifestPath, Answer::json(vendor_text(m))); }
   void vendor_down() { server_.on(kManifestPath, Answer::status_only(503)); }
+  Result<Manifest> load(const WallClock& clock = {}) {
+    return vantorel_test::on_own_thread([&] { return load_version_manifest(launcher_, {}, clock); });
+  }
 
   TempDir dir_;
   std::filesystem::path data_ = dir_.path() / "data";
@@ -96,7 +100,7 @@ TEST_F(ManifestCache, FreshnessByAgeWithTheVendorUpAndDown) {
     c.vendor_reachable ? vendor_up(vendor) : vendor_down();
     server_.reset_log();
     const auto now = kModified + c.age;
-    const auto loaded = load_version_manifest(launcher_, {}, [now] { return now; });
+    const auto loaded = load([now] { return now; });
     ASSERT_TRUE(loaded) << loaded.error().message();
     EXPECT_EQ(server_.count(kManifestPath) > 0, c.expect_fetch);
     EXPECT_EQ(*loaded, c.expect_new ? vendor : cached);
@@ -114,13 +118,13 @@ TEST_F(ManifestCache, FreshnessByAgeWithTheVendorUpAndDown) {
 TEST_F(ManifestCache, DamagedCacheCountsAsAbsent) {
   vantorel_test::write_text(cache(), R"({"latest": {"release": "1.0", "snapshot": "1.1"}, "versions": [)");
   vendor_down();
-  const auto failed = load_version_manifest(launcher_);
+  const auto failed = load();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), ErrorKind::Network);
 
   const Manifest vendor = manifest_of("2.0");
   vendor_up(vendor);
-  const auto loaded = load_version_manifest(launcher_);
+  const auto loaded = load();
   ASSERT_TRUE(loaded) << loaded.error().message();
   EXPECT_EQ(*loaded, vendor);
   EXPECT_EQ(vantorel_test::read_text(cache()), vendor_text(vendor));
@@ -128,7 +132,7 @@ TEST_F(ManifestCache, DamagedCacheCountsAsAbsent) {
 
 TEST_F(ManifestCache, NoCacheAndNoVendorGivesTheFetchError) {
   server_.on(kManifestPath, Answer::status_only(404));
-  const auto failed = load_version_manifest(launcher_);
+  const auto failed = load();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), ErrorKind::NotFound);
   EXPECT_FALSE(std::filesystem::exists(cache()));
@@ -138,7 +142,7 @@ TEST_F(ManifestCache, SavedCopyKeepsOnlyTheListedKeys) {
   const auto real = read_file(vantorel_test::real_fixture("vendor/version_manifest_v2.json"));
   ASSERT_TRUE(real);
   server_.on(kManifestPath, Answer::json(*real));
-  const auto loaded = load_version_manifest(launcher_);
+  const auto loaded = load();
   ASSERT_TRUE(loaded) << loaded.error().message();
   EXPECT_EQ(loaded->latest, (Latest{"26.2", "26.3-snapshot-9"}));
   EXPECT_GT(loaded->versions.size(), 900u);
@@ -166,14 +170,14 @@ TEST_F(ManifestCache, VendorEntryWithoutDigestIsAFailedFetch) {
   auto doc = manifest_to_json(manifest_of("2.0"));
   doc["versions"][0].erase("sha1");
   server_.on(kManifestPath, Answer::json(doc.dump()));
-  const auto failed = load_version_manifest(launcher_);
+  const auto failed = load();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), ErrorKind::Data);
   EXPECT_NE(failed.error().message().find("missing field `sha1`"), std::string::npos);
 
   const Manifest cached = manifest_of("1.0");
   write_cache(cached);
-  const auto fallback = load_version_manifest(launcher_, {}, [] { return kModified + std::chrono::hours(1); });
+  const auto fallback = load([] { return kModified + std::chrono::hours(1); });
   ASSERT_TRUE(fallback);
   EXPECT_EQ(*fallback, cached);
 }
@@ -182,7 +186,7 @@ TEST_F(ManifestCache, GoodFetchThatCannotBeSavedIsAnIoFailure) {
   // A file where the cache folder belongs: the save cannot create it.
   vantorel_test::write_text(data_ / "cache", "not a folder");
   vendor_up(manifest_of("2.0"));
-  const auto failed = load_version_manifest(launcher_);
+  const auto failed = load();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), ErrorKind::Io);
 }
@@ -195,7 +199,7 @@ TEST_F(ManifestCache, ConcurrentCallersShareOneFetch) {
   std::vector<Result<Manifest>> results(8, fail(ErrorKind::Cancelled));
   std::vector<std::thread> threads;
   for (auto& result : results) {
-    threads.emplace_back([this, &result] { result = load_version_manifest(launcher_); });
+    threads.emplace_back([this, &result] { result = load(); });
   }
   for (auto& t : threads) t.join();
   for (const auto& result : results) {
