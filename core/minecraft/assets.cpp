@@ -1,10 +1,9 @@
 #include "core/minecraft/assets.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <atomic>
-
-#include <fmt/format.h>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -29,7 +28,9 @@ Result<Object> read_object(const json::Value& value) {
   return out;
 }
 
-fs::path object_store(const fs::path& data_dir) { return data_dir / "assets" / "objects"; }
+fs::path object_store(const fs::path& data_dir) {
+  return data_dir / "assets" / "objects";
+}
 
 // The index may list a digest in upper case; the download engine compares
 // with lower-case hexadecimal only.
@@ -73,7 +74,8 @@ Result<AssetIndex> load_asset_index(const Launcher& launcher, const AssetIndexRe
 
 Result<std::string> asset_object_path(const Object& object) {
   const std::string_view hash = object.hash;
-  if (hash.size() != kHashLength || hash.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+  if (hash.size() != kHashLength ||
+      hash.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
     return fail(ErrorKind::Data, fmt::format("bad asset hash: {}", hash));
   }
   return fmt::format("{}/{}", hash.substr(0, 2), hash);
@@ -97,7 +99,8 @@ Result<std::vector<DownloadItem>> asset_object_downloads(const fs::path& data_di
 }
 
 Status copy_legacy_assets(const fs::path& data_dir, const AssetIndex& index, const fs::path& game_dir) {
-  if (index.is_virtual) LC_TRY(copy_asset_objects(data_dir, index.objects, data_dir / "assets" / "virtual" / "legacy"));
+  if (index.is_virtual)
+    LC_TRY(copy_asset_objects(data_dir, index.objects, data_dir / "assets" / "virtual" / "legacy"));
   if (index.map_to_resources) LC_TRY(copy_asset_objects(data_dir, index.objects, game_dir / "resources"));
   return {};
 }

@@ -45,7 +45,8 @@ Result<std::string> asset_object_path(const Object& object);
 
 // One download into the object store per entry (shared hashes give equal items).
 Result<std::vector<DownloadItem>> asset_object_downloads(const std::filesystem::path& data_dir,
-                                                         const Endpoints& endpoints, const AssetObjects& objects);
+                                                         const Endpoints& endpoints,
+                                                         const AssetObjects& objects);
 
 // The copies the index asks for: assets/virtual/legacy when "virtual", then
 // <game folder>/resources when "map_to_resources".

@@ -1,13 +1,12 @@
 #include "core/minecraft/java.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -220,7 +219,8 @@ Result<RuntimeManifest> read_runtime_manifest(const fs::path& path) {
   return parse_runtime_manifest(text);
 }
 
-Result<std::vector<DownloadItem>> runtime_file_downloads(const fs::path& runtime_dir, const Endpoints& endpoints,
+Result<std::vector<DownloadItem>> runtime_file_downloads(const fs::path& runtime_dir,
+                                                         const Endpoints& endpoints,
                                                          const RuntimeManifest& manifest) {
   std::vector<DownloadItem> items;
   for (const auto& [key, entry] : manifest.files) {

@@ -52,7 +52,8 @@ CachedCopy read_cache(const std::filesystem::path& path, chrono::system_clock::t
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return out;
   const auto since_epoch = chrono::seconds(st.st_mtim.tv_sec) + chrono::nanoseconds(st.st_mtim.tv_nsec);
-  const chrono::system_clock::time_point modified(chrono::duration_cast<chrono::system_clock::duration>(since_epoch));
+  const chrono::system_clock::time_point modified(
+      chrono::duration_cast<chrono::system_clock::duration>(since_epoch));
   if (modified > now) return out;
   out.fresh = chrono::duration_cast<chrono::seconds>(now - modified).count() < kManifestFreshSeconds;
   return out;
@@ -105,7 +106,8 @@ std::filesystem::path manifest_cache_path(const std::filesystem::path& data_dir)
   return data_dir / "cache" / "versions.json";
 }
 
-Result<Manifest> load_version_manifest(const Launcher& launcher, std::stop_token stop, const WallClock& clock) {
+Result<Manifest> load_version_manifest(const Launcher& launcher, std::stop_token stop,
+                                       const WallClock& clock) {
   const auto now = [&clock] { return clock ? clock() : chrono::system_clock::now(); };
   const std::filesystem::path cache = manifest_cache_path(launcher.data_dir());
   CachedCopy cached = read_cache(cache, now());
@@ -125,7 +127,8 @@ Result<Manifest> load_version_manifest(const Launcher& launcher, std::stop_token
   return std::move(*fetched);
 }
 
-Result<const VersionEntry*> find_game_version(const std::vector<VersionEntry>& versions, std::string_view id) {
+Result<const VersionEntry*> find_game_version(const std::vector<VersionEntry>& versions,
+                                              std::string_view id) {
   for (const auto& entry : versions) {
     if (entry.id == id) return &entry;
   }

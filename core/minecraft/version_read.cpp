@@ -118,7 +118,8 @@ Result<Library> read_library(const json::Value& value) {
   LC_TRY_ASSIGN(out.name, r.required<std::string>("name", json::read_string));
   LC_TRY_ASSIGN(out.downloads, r.or_default<LibraryDownloads>("downloads", read_library_downloads, {}));
   LC_TRY_ASSIGN(out.rules, r.or_default<std::vector<Rule>>("rules", list_of<Rule>(read_rule), {}));
-  LC_TRY_ASSIGN(out.natives, r.or_default<TextMap<std::string>>("natives", map_of<std::string>(json::read_string), {}));
+  LC_TRY_ASSIGN(out.natives,
+                r.or_default<TextMap<std::string>>("natives", map_of<std::string>(json::read_string), {}));
   return out;
 }
 
@@ -126,7 +127,8 @@ Result<LibraryDownloads> read_library_downloads(const json::Value& value) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(value, "struct LibraryDownloads"));
   LibraryDownloads out;
   LC_TRY_ASSIGN(out.artifact, r.optional<Artifact>("artifact", read_artifact));
-  LC_TRY_ASSIGN(out.classifiers, r.or_default<TextMap<Artifact>>("classifiers", map_of<Artifact>(read_artifact), {}));
+  LC_TRY_ASSIGN(out.classifiers,
+                r.or_default<TextMap<Artifact>>("classifiers", map_of<Artifact>(read_artifact), {}));
   return out;
 }
 
@@ -143,8 +145,8 @@ Result<RuleAction> read_rule_action(const json::Value& value) {
   if (!value.is_string()) return fail(json::invalid_type(value, "enum RuleAction"));
   if (value.text == "allow") return RuleAction::Allow;
   if (value.text == "disallow") return RuleAction::Disallow;
-  return fail(
-      json::error_at(fmt::format("unknown variant `{}`, expected `allow` or `disallow`", value.text), value.end));
+  return fail(json::error_at(fmt::format("unknown variant `{}`, expected `allow` or `disallow`", value.text),
+                             value.end));
 }
 
 Result<Os> read_os(const json::Value& value) {

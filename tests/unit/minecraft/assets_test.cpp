@@ -1,11 +1,10 @@
 #include "core/minecraft/assets.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-
-#include <gtest/gtest.h>
 
 #include "core/fs/files.h"
 #include "core/net/download.h"
@@ -99,7 +98,8 @@ TEST(AssetObjectDownloads, UpperCaseObjectVerifiesAndLandsUnderItsListedName) {
   const std::string body = "a sound";
   const std::string hash = upper(digest_of(body));
   server.on("/" + hash.substr(0, 2) + "/" + hash, Answer::ok(body));
-  const auto items = asset_object_downloads(dir.path(), Endpoints::all_at(server.base()), {{"s.ogg", {hash, 7}}});
+  const auto items =
+      asset_object_downloads(dir.path(), Endpoints::all_at(server.base()), {{"s.ogg", {hash, 7}}});
   ASSERT_TRUE(items);
   auto client = vantorel_test::short_wait_client();
   const Status done = on_own_thread([&] { return download_all(*client, *items, false, {}); });
@@ -113,7 +113,8 @@ class AssetIndexLoad : public testing::Test {
     const auto text = read_file(vantorel_test::real_fixture("vendor/asset-index-legacy.json"));
     ASSERT_TRUE(text);
     body_ = *text;
-    ref_ = {"legacy", digest_of(body_), body_.size(), "https://piston-meta.mojang.com/v1/packages/x/legacy.json"};
+    ref_ = {"legacy", digest_of(body_), body_.size(),
+            "https://piston-meta.mojang.com/v1/packages/x/legacy.json"};
     server_.on(kPath, Answer::json(body_));
   }
   Result<AssetIndex> load(bool repair) {

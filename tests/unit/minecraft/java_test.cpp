@@ -1,9 +1,8 @@
 #include "core/minecraft/java.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kIndexPath = "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
+constexpr const char* kIndexPath =
+    "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
 
 // A runtime manifest in the vendor's shape: folders, files with raw and
 // compressed forms, links.
@@ -38,17 +38,19 @@ std::string manifest_text(const std::string& java_body) {
                           {{"sha1", digest_of(java_body)},
                            {"size", java_body.size()},
                            {"url", "https://piston-data.mojang.com/v1/objects/java"}}}}}};
-  files["legal/java.base/LICENSE"] = {{"type", "link"}, {"target", "../java.desktop/LICENSE"}, {"downloads", nullptr}};
+  files["legal/java.base/LICENSE"] = {
+      {"type", "link"}, {"target", "../java.desktop/LICENSE"}, {"downloads", nullptr}};
   return nlohmann::ordered_json({{"files", files}}).dump();
 }
 
 std::string runtime_json(const std::string& manifest_body, const std::string& name) {
-  return nlohmann::ordered_json({{"availability", {{"group", 1}, {"progress", 100}}},
-                                 {"manifest",
-                                  {{"sha1", digest_of(manifest_body)},
-                                   {"size", manifest_body.size()},
-                                   {"url", "https://piston-meta.mojang.com/v1/packages/" + name + "/manifest.json"}}},
-                                 {"version", {{"name", name}}}})
+  return nlohmann::ordered_json(
+             {{"availability", {{"group", 1}, {"progress", 100}}},
+              {"manifest",
+               {{"sha1", digest_of(manifest_body)},
+                {"size", manifest_body.size()},
+                {"url", "https://piston-meta.mojang.com/v1/packages/" + name + "/manifest.json"}}},
+              {"version", {{"name", name}}}})
       .dump();
 }
 
@@ -89,7 +91,8 @@ TEST(RuntimeComponent, VersionWithoutJavaUsesTheLegacyRuntime) {
   EXPECT_EQ(runtime_component(version_with(std::nullopt)), "jre-legacy");
   EXPECT_EQ(*runtime_manifest_path(data, "jre-legacy"), "/data/runtimes/jre-legacy.json");
   EXPECT_EQ(*java_executable(data, version_with(std::nullopt)), "/data/runtimes/jre-legacy/bin/java");
-  EXPECT_EQ(*java_executable(data, version_with("java-runtime-delta")), "/data/runtimes/java-runtime-delta/bin/java");
+  EXPECT_EQ(*java_executable(data, version_with("java-runtime-delta")),
+            "/data/runtimes/java-runtime-delta/bin/java");
   // Components differing after a dot keep manifests of their own.
   EXPECT_EQ(*runtime_manifest_path(data, "runtime.a"), "/data/runtimes/runtime.a.json");
   EXPECT_NE(*runtime_manifest_path(data, "runtime.a"), *runtime_manifest_path(data, "runtime.b"));
@@ -121,7 +124,8 @@ TEST(RuntimeIndexRead, TheVendorsIndexReadsWhole) {
             "71651340afda9fe593026fa7c56b1d9e2dbc1292");
 
   // A malformed entry of a platform that is never used still fails the whole index.
-  const auto broken = parse_runtime_index(R"({"linux": {"jre-legacy": []}, "windows-x64": {"x": [{"manifest": {}}]}})");
+  const auto broken =
+      parse_runtime_index(R"({"linux": {"jre-legacy": []}, "windows-x64": {"x": [{"manifest": {}}]}})");
   ASSERT_FALSE(broken);
   EXPECT_NE(broken.error().text().find("missing field `sha1`"), std::string::npos);
 }
@@ -295,14 +299,10 @@ TEST_F(RuntimeFinish, LinkDepthTable) {
     bool accepted;
   };
   const Case cases[] = {
-      {"lib/a/b", "../../c", true},
-      {"lib/a/b", "../../../c", false},
-      {"lib/a/b", "/usr/lib/c", false},
-      {"lib/a/b", "x/../../../c", true},
-      {"lib/a/b", "./.././/../c", true},
-      {"b", "..", false},
-      {"b", "c/../..", false},
-      {"lib/b", "..", true},
+      {"lib/a/b", "../../c", true},      {"lib/a/b", "../../../c", false},
+      {"lib/a/b", "/usr/lib/c", false},  {"lib/a/b", "x/../../../c", true},
+      {"lib/a/b", "./.././/../c", true}, {"b", "..", false},
+      {"b", "c/../..", false},           {"lib/b", "..", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << " -> " << c.target);

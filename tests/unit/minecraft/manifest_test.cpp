@@ -1,17 +1,16 @@
 #include "core/minecraft/manifest.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
-#include "tests/unit/net/download_support.h"
 #include "tests/unit/minecraft/test_launcher.h"
+#include "tests/unit/net/download_support.h"
 
 using namespace launcher_core;
 using namespace launcher_core::minecraft;
@@ -27,11 +26,14 @@ using Clock = std::chrono::system_clock;
 Manifest manifest_of(const char* release) {
   Manifest m;
   m.latest = {release, release + std::string("-pre")};
-  m.versions.push_back({release, "release", std::string("https://x/") + release + ".json", std::string(40, 'a')});
+  m.versions.push_back(
+      {release, "release", std::string("https://x/") + release + ".json", std::string(40, 'a')});
   return m;
 }
 
-std::string vendor_text(const Manifest& m) { return pretty_json(manifest_to_json(m)); }
+std::string vendor_text(const Manifest& m) {
+  return pretty_json(manifest_to_json(m));
+}
 
 // A whole second, so that the modification time is exactly this point.
 const Clock::time_point kModified = Clock::time_point(std::chrono::seconds(1'700'000'000));
@@ -39,16 +41,16 @@ const Clock::time_point kModified = Clock::time_point(std::chrono::seconds(1'700
 void set_modified(const std::filesystem::path& path, Clock::time_point when) {
   const auto since = when.time_since_epoch();
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since);
-  const timespec times[2] = {{secs.count(), 0},
-                             {secs.count(), static_cast<long>(std::chrono::nanoseconds(since - secs).count())}};
+  const timespec times[2] = {
+      {secs.count(), 0}, {secs.count(), static_cast<long>(std::chrono::nanoseconds(since - secs).count())}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 Clock::time_point modified_time(const std::filesystem::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
-  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
-                                                                        std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
 }
 
 class ManifestCache : public testing::Test {

@@ -1,11 +1,11 @@
 // The vendor's own documents: each reads, and its libraries, natives and
 // arguments select as they should on Linux x86-64.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/fs/files.h"
 #include "core/minecraft/java.h"
@@ -63,7 +63,8 @@ TEST(RealVersionDocuments, EveryOneReads) {
       {"vendor/version-1.20.1.json", "1.20.1", "release", "java-runtime-gamma", false, true},
       {"vendor/version-1.21.1.json", "1.21.1", "release", "java-runtime-delta", false, true},
       {"vendor/version-26.2.json", "26.2", "release", "java-runtime-epsilon", false, true},
-      {"vendor/version-26.3-snapshot-9.json", "26.3-snapshot-9", "snapshot", "java-runtime-epsilon", false, true},
+      {"vendor/version-26.3-snapshot-9.json", "26.3-snapshot-9", "snapshot", "java-runtime-epsilon", false,
+       true},
       {"vendor/byte-exact/1.19.2.json", "1.19.2", "release", "java-runtime-gamma", false, true},
       {"vendor/byte-exact/1.21.3.json", "1.21.3", "release", "java-runtime-delta", false, true},
       {"vendor/byte-exact/1.21.4-pre2.json", "1.21.4-pre2", "snapshot", "java-runtime-delta", false, true},
@@ -91,8 +92,8 @@ TEST(RealVersionDocuments, EveryOneReads) {
 }
 
 TEST(RealVersionDocuments, LwjglThreeNativesSelectTheLinuxJars) {
-  for (const char* file : {"vendor/version-1.20.1.json", "vendor/version-1.21.1.json", "vendor/version-26.2.json",
-                           "vendor/byte-exact/1.21.3.json"}) {
+  for (const char* file : {"vendor/version-1.20.1.json", "vendor/version-1.21.1.json",
+                           "vendor/version-26.2.json", "vendor/byte-exact/1.21.3.json"}) {
     SCOPED_TRACE(file);
     const Version v = read_real(file);
     std::size_t linux_natives = 0;
@@ -177,7 +178,10 @@ TEST(RealVersionDocuments, ConditionalArgumentsFollowFeaturesAndPlatform) {
   EXPECT_EQ(std::get<Value::Many>(width->value.form).size(), 4u);
   EXPECT_FALSE(rules_allow(width->rules, demo));
   EXPECT_TRUE(rules_allow(width->rules, std::vector<std::string>{"has_custom_resolution"}));
-  for (const char* foreign : {"-XstartOnFirstThread", "-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump", "-Xss1M"}) {
+  for (const char* foreign :
+       {"-XstartOnFirstThread",
+        "-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump",
+        "-Xss1M"}) {
     SCOPED_TRACE(foreign);
     const auto* arg = find_conditional(v.arguments.jvm, foreign);
     ASSERT_NE(arg, nullptr);

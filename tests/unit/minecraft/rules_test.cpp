@@ -1,9 +1,9 @@
 #include "core/minecraft/rules.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/json/read.h"
 

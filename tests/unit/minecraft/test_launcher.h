@@ -2,9 +2,9 @@
 // A launcher whose every service is the given fixture server, with retry
 // waits shortened so that failing services answer quickly.
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "core/launcher.h"
 #include "tests/support/fixture_server.h"

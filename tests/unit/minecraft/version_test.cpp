@@ -1,9 +1,9 @@
 #include "core/minecraft/version.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
@@ -30,7 +30,9 @@ std::string with(const std::function<void(nlohmann::ordered_json&)>& edit) {
 }
 
 std::string with_library(const char* library_json) {
-  return with([&](auto& d) { d["libraries"] = nlohmann::ordered_json::array({nlohmann::ordered_json::parse(library_json)}); });
+  return with([&](auto& d) {
+    d["libraries"] = nlohmann::ordered_json::array({nlohmann::ordered_json::parse(library_json)});
+  });
 }
 
 std::string with_game_arguments(const char* list_json) {
@@ -54,8 +56,10 @@ TEST(VersionDocument, ReadingCases) {
          EXPECT_EQ(v.minecraft_arguments, "--username ${auth_player_name}");
          EXPECT_EQ(v.arguments, Arguments{});
        }},
-      {"newer document: argument lists, no argument line",
-       with([](auto& d) { d["arguments"] = {{"game", {"--demo"}}, {"jvm", {"-Xss1M"}}}; }), nullptr,
+      {"newer document: argument lists, no argument line", with([](auto& d) {
+         d["arguments"] = {{"game", {"--demo"}}, {"jvm", {"-Xss1M"}}};
+       }),
+       nullptr,
        [](const Version& v) {
          EXPECT_FALSE(v.minecraft_arguments);
          ASSERT_EQ(v.arguments.game.size(), 1u);
@@ -65,7 +69,9 @@ TEST(VersionDocument, ReadingCases) {
        }},
       {"arguments null", with([](auto& d) { d["arguments"] = nullptr; }),
        "invalid type: null, expected struct Arguments", nullptr},
-      {"an argument list null", with([](auto& d) { d["arguments"] = {{"jvm", nullptr}}; }),
+      {"an argument list null", with([](auto& d) {
+         d["arguments"] = {{"jvm", nullptr}};
+       }),
        "invalid type: null, expected a sequence", nullptr},
       {"optional parts null read as absent", with([](auto& d) {
          d["javaVersion"] = nullptr;
@@ -78,35 +84,44 @@ TEST(VersionDocument, ReadingCases) {
          EXPECT_FALSE(v.logging);
          EXPECT_FALSE(v.minecraft_arguments);
        }},
-      {"no javaVersion", minimal_document().dump(), nullptr, [](const Version& v) { EXPECT_FALSE(v.java_version); }},
-      {"javaVersion without component", with([](auto& d) { d["javaVersion"] = {{"majorVersion", 8}}; }),
+      {"no javaVersion", minimal_document().dump(), nullptr,
+       [](const Version& v) { EXPECT_FALSE(v.java_version); }},
+      {"javaVersion without component", with([](auto& d) {
+         d["javaVersion"] = {{"majorVersion", 8}};
+       }),
        "missing field `component`", nullptr},
-      {"assetIndex without size", with([](auto& d) { d["assetIndex"].erase("size"); }), "missing field `size`",
-       nullptr},
+      {"assetIndex without size", with([](auto& d) { d["assetIndex"].erase("size"); }),
+       "missing field `size`", nullptr},
       {"log file without size", with([](auto& d) {
          d["logging"] = nlohmann::ordered_json::parse(
              R"({"client": {"argument": "-Dlog4j.configurationFile=${path}",
                  "file": {"id": "client-1.12.xml", "sha1": "cc", "url": "https://x/l.xml"}}})");
        }),
        "missing field `size`", nullptr},
-      {"logging without client", with([](auto& d) { d["logging"] = nlohmann::ordered_json::object(); }), nullptr,
+      {"logging without client", with([](auto& d) { d["logging"] = nlohmann::ordered_json::object(); }),
+       nullptr,
        [](const Version& v) {
          ASSERT_TRUE(v.logging);
          EXPECT_FALSE(v.logging->client);
        }},
       {"artifact without size", with([](auto& d) { d["downloads"]["client"].erase("size"); }), nullptr,
        [](const Version& v) { EXPECT_FALSE(v.downloads.client.size); }},
-      {"artifact without url and sha1", with([](auto& d) { d["downloads"]["client"] = {{"size", 3}}; }), nullptr,
+      {"artifact without url and sha1", with([](auto& d) {
+         d["downloads"]["client"] = {{"size", 3}};
+       }),
+       nullptr,
        [](const Version& v) {
          EXPECT_EQ(v.downloads.client.url, "");
          EXPECT_EQ(v.downloads.client.sha1, "");
        }},
       {"artifact url null", with([](auto& d) { d["downloads"]["client"]["url"] = nullptr; }),
        "invalid type: null, expected a string", nullptr},
-      {"size negative", with([](auto& d) { d["assetIndex"]["size"] = -1; }), "invalid value: integer `-1`", nullptr},
-      {"size fractional", with([](auto& d) { d["assetIndex"]["size"] = 1.5; }), "invalid type: floating point `1.5`",
+      {"size negative", with([](auto& d) { d["assetIndex"]["size"] = -1; }), "invalid value: integer `-1`",
        nullptr},
-      {"size quoted", with([](auto& d) { d["assetIndex"]["size"] = "10"; }), "invalid type: string \"10\"", nullptr},
+      {"size fractional", with([](auto& d) { d["assetIndex"]["size"] = 1.5; }),
+       "invalid type: floating point `1.5`", nullptr},
+      {"size quoted", with([](auto& d) { d["assetIndex"]["size"] = "10"; }), "invalid type: string \"10\"",
+       nullptr},
       {"library with only a name", with_library(R"({"name": "a:b:1"})"), nullptr,
        [](const Version& v) {
          ASSERT_EQ(v.libraries.size(), 1u);
@@ -117,16 +132,18 @@ TEST(VersionDocument, ReadingCases) {
          EXPECT_TRUE(l.rules.empty());
          EXPECT_TRUE(l.natives.empty());
        }},
-      {"library rules null", with_library(R"({"name": "a:b:1", "rules": null})"), "expected a sequence", nullptr},
-      {"library natives null", with_library(R"({"name": "a:b:1", "natives": null})"), "expected a map", nullptr},
+      {"library rules null", with_library(R"({"name": "a:b:1", "rules": null})"), "expected a sequence",
+       nullptr},
+      {"library natives null", with_library(R"({"name": "a:b:1", "natives": null})"), "expected a map",
+       nullptr},
       {"library downloads null", with_library(R"({"name": "a:b:1", "downloads": null})"),
        "expected struct LibraryDownloads", nullptr},
-      {"library artifact null", with_library(R"({"name": "a:b:1", "downloads": {"artifact": null}})"), nullptr,
-       [](const Version& v) { EXPECT_FALSE(v.libraries[0].downloads.artifact); }},
+      {"library artifact null", with_library(R"({"name": "a:b:1", "downloads": {"artifact": null}})"),
+       nullptr, [](const Version& v) { EXPECT_FALSE(v.libraries[0].downloads.artifact); }},
       {"rule action other than the two", with_library(R"({"name": "a:b:1", "rules": [{"action": "maybe"}]})"),
        "unknown variant `maybe`, expected `allow` or `disallow`", nullptr},
-      {"rule with an empty os", with_library(R"({"name": "a:b:1", "rules": [{"action": "disallow", "os": {}}]})"),
-       nullptr,
+      {"rule with an empty os",
+       with_library(R"({"name": "a:b:1", "rules": [{"action": "disallow", "os": {}}]})"), nullptr,
        [](const Version& v) {
          const Rule& r = v.libraries[0].rules.at(0);
          EXPECT_EQ(r.action, RuleAction::Disallow);
@@ -152,8 +169,8 @@ TEST(VersionDocument, ReadingCases) {
        nullptr, [](const Version& v) { EXPECT_EQ(v.libraries[0].natives.at("linux"), "second"); }},
       {"argument element a number", with_game_arguments(R"(["--a", 5])"),
        "data did not match any variant of untagged enum Argument", nullptr},
-      {"conditional element without value", with_game_arguments(R"([{"rules": []}])"), "missing field `value`",
-       nullptr},
+      {"conditional element without value", with_game_arguments(R"([{"rules": []}])"),
+       "missing field `value`", nullptr},
       {"conditional element without rules", with_game_arguments(R"([{"value": "--demo"}])"), nullptr,
        [](const Version& v) {
          const auto& c = std::get<Argument::Conditional>(v.arguments.game.at(0).form);
@@ -230,28 +247,32 @@ TEST(VersionDocument, WrittenFormListsEveryKeyInOrder) {
   library.downloads.classifiers["natives-linux"] = Artifact{"p.jar", "ab", 7, "https://x/p.jar"};
   Rule rule;
   rule.action = RuleAction::Disallow;
-  rule.os = Os{.name = "osx", .arch = std::nullopt, .version = std::nullopt, .version_range = VersionRange{"1", {}}};
+  rule.os = Os{
+      .name = "osx", .arch = std::nullopt, .version = std::nullopt, .version_range = VersionRange{"1", {}}};
   rule.features["is_demo_user"] = false;
   library.rules.push_back(rule);
   library.natives["linux"] = "natives-linux";
-  EXPECT_EQ(library_to_json(library).dump(),
-            R"({"name":"org.lwjgl:lwjgl:3.3.1","downloads":{"artifact":null,"classifiers":{"natives-linux":)"
-            R"({"path":"p.jar","sha1":"ab","size":7,"url":"https://x/p.jar"}}},"rules":[{"action":"disallow",)"
-            R"("os":{"name":"osx","arch":null,"version":null,"versionRange":{"min":"1","max":null}},)"
-            R"("features":{"is_demo_user":false}}],"natives":{"linux":"natives-linux"}})");
+  EXPECT_EQ(
+      library_to_json(library).dump(),
+      R"({"name":"org.lwjgl:lwjgl:3.3.1","downloads":{"artifact":null,"classifiers":{"natives-linux":)"
+      R"({"path":"p.jar","sha1":"ab","size":7,"url":"https://x/p.jar"}}},"rules":[{"action":"disallow",)"
+      R"("os":{"name":"osx","arch":null,"version":null,"versionRange":{"min":"1","max":null}},)"
+      R"("features":{"is_demo_user":false}}],"natives":{"linux":"natives-linux"}})");
 
   const Arguments arguments{
       .game = {Argument{"--demo"}},
       .jvm = {Argument{Argument::Conditional{{Rule{}}, Value{Value::Many{"-a", "-b"}}}}},
       .default_user_jvm = {Argument{Argument::Conditional{{}, Value{"-Xmx2G"}}}},
   };
-  EXPECT_EQ(arguments_to_json(arguments).dump(),
-            R"({"game":["--demo"],"jvm":[{"rules":[{"action":"allow","os":null,"features":{}}],"value":["-a","-b"]}],)"
-            R"("default-user-jvm":[{"rules":[],"value":"-Xmx2G"}]})");
+  EXPECT_EQ(
+      arguments_to_json(arguments).dump(),
+      R"({"game":["--demo"],"jvm":[{"rules":[{"action":"allow","os":null,"features":{}}],"value":["-a","-b"]}],)"
+      R"("default-user-jvm":[{"rules":[],"value":"-Xmx2G"}]})");
 }
 
 TEST(VersionDocument, WrittenFormReadsBackEqual) {
-  for (const char* file : {"vendor/version-1.7.10.json", "vendor/version-1.20.1.json", "vendor/version-26.2.json"}) {
+  for (const char* file :
+       {"vendor/version-1.7.10.json", "vendor/version-1.20.1.json", "vendor/version-26.2.json"}) {
     SCOPED_TRACE(file);
     const auto text = read_file(vantorel_test::real_fixture(file));
     ASSERT_TRUE(text);
