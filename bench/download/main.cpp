@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +35,7 @@ int fetch(const fs::path& manifest) {
   const auto items = bench::read_manifest(manifest);
   auto client = launcher_core::HttpClient::build();
   if (!client) return 2;
-  const auto t0 = std::chrono::steady_clock::now();
   auto result = launcher_core::download_all(**client, items, false, {});
-  if (std::getenv("BENCH_PHASES")) fmt::print(stderr, "download_all {:.3f} s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   if (!result) {
     std::cerr << "fetch: " << result.error().debug() << '\n';
     return 1;
@@ -156,7 +152,7 @@ bool report_set(const bench::FileSet& set, const std::string& label, const std::
 
   const std::vector<Tool> tools = {
       {"engine (download_all)", {self, "fetch", manifest.string()}},
-      {"curl --parallel --parallel-max 16", {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--fail", "-K",
+      {"curl --parallel --parallel-max 16", {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "-K",
                                              curl_config.string()}},
       {"aria2c -j 16", {"aria2c", "-j", "16", "--no-conf", "-q", "--allow-overwrite=true",
                         "--auto-file-renaming=false", "-d", dest.string(), "-i", aria2_input.string()}},

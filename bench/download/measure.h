@@ -9,7 +9,7 @@ namespace bench {
 
 struct Measured {
   double seconds = 0;
-  long peak_kib = 0;  // the child's (and its waited-for children's) largest resident set
+  long peak_kib = 0;  // the command's largest resident set (of its children too)
   int exit_code = -1;
 };
 

@@ -136,7 +136,7 @@ class TransferRun {
   }
 
  private:
-  bool over() const { return finished_ == items_.size() || failure_.has_value(); }
+  bool over() const { return finished_.load() == items_.size() || failure_.has_value(); }
 
   void work() {
     const std::stop_token stop = transfers_stop_.get_token();
@@ -144,16 +144,19 @@ class TransferRun {
       const std::size_t index = next_.fetch_add(1);
       if (index >= items_.size() || stop.stop_requested()) return;
       Status result = download_file(client_, items_[index], bytes_, stop);
-      std::lock_guard lock(mutex_);
       if (result) {
-        ++finished_;
-      } else {
-        // A transfer cut short by another's failure or by the job reports nothing.
-        if (!failure_ && !stop.stop_requested()) failure_ = std::move(result).error();
-        transfers_stop_.request_stop();
+        // Only the last file wakes the waiting caller; the ticks need no wake-up.
+        if (finished_.fetch_add(1) + 1 < items_.size()) continue;
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+        return;
       }
+      std::lock_guard lock(mutex_);
+      // A transfer cut short by another's failure or by the job reports nothing.
+      if (!failure_ && !stop.stop_requested()) failure_ = std::move(result).error();
+      transfers_stop_.request_stop();
       changed_.notify_all();
-      if (!result) return;
+      return;
     }
   }
 
@@ -164,7 +167,7 @@ class TransferRun {
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  std::size_t finished_ = 0;
+  std::atomic<std::size_t> finished_{0};
   std::optional<LauncherError> failure_;
   std::atomic<std::uint64_t> bytes_{0};
   std::vector<std::jthread> workers_;
