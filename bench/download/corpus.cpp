@@ -1,5 +1,7 @@
 #include "bench/download/corpus.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -13,7 +15,9 @@ namespace {
 constexpr std::size_t kSmallStride = 4096;
 constexpr std::size_t kLargeStride = 65536;
 
-std::size_t stride(const FileSet& set) { return set.size >= (1u << 20) ? kLargeStride : kSmallStride; }
+std::size_t stride(const FileSet& set) {
+  return set.size >= (1u << 20) ? kLargeStride : kSmallStride;
+}
 
 std::string make_corpus() {
   const std::size_t length = std::max(kSmallFiles.size + kSmallFiles.count * kSmallStride,
@@ -55,10 +59,12 @@ std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std
   return items;
 }
 
-void write_manifest(const std::filesystem::path& file, const std::vector<launcher_core::DownloadItem>& items) {
+void write_manifest(const std::filesystem::path& file,
+                    const std::vector<launcher_core::DownloadItem>& items) {
   std::ofstream out(file, std::ios::trunc);
   for (const auto& item : items) {
-    out << item.size.value_or(0) << '\t' << item.hash << '\t' << item.url << '\t' << item.path.string() << '\n';
+    out << item.size.value_or(0) << '\t' << item.hash << '\t' << item.url << '\t' << item.path.string()
+        << '\n';
   }
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }

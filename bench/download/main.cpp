@@ -8,6 +8,7 @@
 //                                      writes <prefix>.manifest, .curl and .aria2 for manual runs
 //   report <base-url> <work> [rounds]  runs every measurement and prints the table
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "bench/download/corpus.h"
 #include "bench/download/measure.h"
@@ -47,7 +46,8 @@ int verify(const fs::path& manifest) {
   const auto items = bench::read_manifest(manifest);
   auto missing = launcher_core::find_missing_files(items, true, {});
   if (!missing || !missing->empty()) {
-    std::cerr << "verify: " << (missing ? std::to_string(missing->size()) + " files differ" : missing.error().debug())
+    std::cerr << "verify: "
+              << (missing ? std::to_string(missing->size()) + " files differ" : missing.error().debug())
               << '\n';
     return 1;
   }
@@ -76,7 +76,8 @@ bool all_present(const std::vector<DownloadItem>& items) {
 
 void write_curl_config(const fs::path& file, const std::vector<DownloadItem>& items) {
   std::ofstream out(file, std::ios::trunc);
-  for (const auto& item : items) out << "url = \"" << item.url << "\"\noutput = \"" << item.path.string() << "\"\n";
+  for (const auto& item : items)
+    out << "url = \"" << item.url << "\"\noutput = \"" << item.path.string() << "\"\n";
 }
 
 void write_aria2_input(const fs::path& file, const std::vector<DownloadItem>& items) {
@@ -85,8 +86,8 @@ void write_aria2_input(const fs::path& file, const std::vector<DownloadItem>& it
 }
 
 // The set's list for each client: "<prefix>.manifest", ".curl" and ".aria2".
-std::vector<DownloadItem> write_lists(const bench::FileSet& set, const std::string& base, const fs::path& dest,
-                                      const fs::path& prefix) {
+std::vector<DownloadItem> write_lists(const bench::FileSet& set, const std::string& base,
+                                      const fs::path& dest, const fs::path& prefix) {
   const auto items = bench::set_items(set, base, dest);
   bench::write_manifest(prefix.string() + ".manifest", items);
   write_curl_config(prefix.string() + ".curl", items);
@@ -109,7 +110,8 @@ std::map<std::string, Figures> measure_tools(const std::vector<Tool>& tools, con
       // Earlier rounds' writes go to disk now, not during this one.
       ::sync();
       const bench::Measured m = bench::run_measured(tool.argv);
-      if (m.exit_code != 0) throw std::runtime_error(tool.name + " failed with exit code " + std::to_string(m.exit_code));
+      if (m.exit_code != 0)
+        throw std::runtime_error(tool.name + " failed with exit code " + std::to_string(m.exit_code));
       if (!all_present(expected)) throw std::runtime_error(tool.name + " left files missing or wrong");
       times[tool.name].push_back(m.seconds);
       figures[tool.name].peak_kib = std::max(figures[tool.name].peak_kib, m.peak_kib);
@@ -142,8 +144,9 @@ struct SetTargets {
   double bytes_vs_aria2c;
 };
 
-bool report_set(const bench::FileSet& set, const std::string& label, const std::string& self, const std::string& base,
-                const fs::path& work, int rounds, const SetTargets& targets, long& engine_peak) {
+bool report_set(const bench::FileSet& set, const std::string& label, const std::string& self,
+                const std::string& base, const fs::path& work, int rounds, const SetTargets& targets,
+                long& engine_peak) {
   const fs::path dest = work / "dest";
   const auto items = write_lists(set, base, dest, work / set.name);
   const fs::path manifest = work / (set.name + ".manifest");
@@ -152,10 +155,12 @@ bool report_set(const bench::FileSet& set, const std::string& label, const std::
 
   const std::vector<Tool> tools = {
       {"engine (download_all)", {self, "fetch", manifest.string()}},
-      {"curl --parallel --parallel-max 16", {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "-K",
-                                             curl_config.string()}},
-      {"aria2c -j 16", {"aria2c", "-j", "16", "--no-conf", "-q", "--allow-overwrite=true",
-                        "--auto-file-renaming=false", "-d", dest.string(), "-i", aria2_input.string()}},
+      {"curl --parallel --parallel-max 16",
+       {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "-K",
+        curl_config.string()}},
+      {"aria2c -j 16",
+       {"aria2c", "-j", "16", "--no-conf", "-q", "--allow-overwrite=true", "--auto-file-renaming=false", "-d",
+        dest.string(), "-i", aria2_input.string()}},
   };
   const auto f = measure_tools(tools, dest, items, rounds, true);
   fs::remove_all(dest);
@@ -184,7 +189,8 @@ std::vector<DownloadItem> make_verify_files(const fs::path& root) {
     const std::string_view body = bytes.substr((i * 4099) % (bytes.size() - size), size);
     const fs::path path = root / std::to_string(i % 40) / std::to_string(i);
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(body.data(), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(body.data(), static_cast<std::streamsize>(size));
     auto hasher = launcher_core::hasher_for_hex(40);
     hasher->update(body);
     items.push_back({size, "", path, hasher->finish_hex()});
@@ -210,8 +216,8 @@ bool report_verify(const std::string& self, const fs::path& work, int rounds) {
   const auto f = measure_tools(tools, root, items, rounds, false);
   fs::remove_all(root);
 
-  fmt::print("\n(c) verify: {} files, {:.0f} MB in all, warm cache, median of {} rounds\n", items.size(), bytes / 1e6,
-             rounds);
+  fmt::print("\n(c) verify: {} files, {:.0f} MB in all, warm cache, median of {} rounds\n", items.size(),
+             bytes / 1e6, rounds);
   for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), items.size(), bytes);
   const double engine = f.at(tools[0].name).seconds;
   const double fastest_xargs = std::min(f.at(tools[1].name).seconds, f.at(tools[2].name).seconds);
@@ -220,15 +226,18 @@ bool report_verify(const std::string& self, const fs::path& work, int rounds) {
 
 int report(const std::string& base, const fs::path& work, int rounds) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  fmt::print("Download benchmark against {} (loopback), {} processors\n", base, sysconf(_SC_NPROCESSORS_ONLN));
+  fmt::print("Download benchmark against {} (loopback), {} processors\n", base,
+             sysconf(_SC_NPROCESSORS_ONLN));
   long small_peak = 0;
   long large_peak = 0;
   bool met = true;
-  met &= report_set(bench::kSmallFiles, "(a) small files", self, base, work, rounds, {2.0, 1.0, 0.0, 0.0}, small_peak);
-  met &= report_set(bench::kLargeFiles, "(b) large files", self, base, work, rounds, {0.0, 0.0, 1.0, 1.0}, large_peak);
+  met &= report_set(bench::kSmallFiles, "(a) small files", self, base, work, rounds, {2.0, 1.0, 0.0, 0.0},
+                    small_peak);
+  met &= report_set(bench::kLargeFiles, "(b) large files", self, base, work, rounds, {0.0, 0.0, 1.0, 1.0},
+                    large_peak);
   met &= report_verify(self, work, rounds);
-  fmt::print("\nengine peak memory: {:.1f} MiB on 16 KiB files, {:.1f} MiB on 20 MiB files ({})\n", small_peak / 1024.0,
-             large_peak / 1024.0,
+  fmt::print("\nengine peak memory: {:.1f} MiB on 16 KiB files, {:.1f} MiB on 20 MiB files ({})\n",
+             small_peak / 1024.0, large_peak / 1024.0,
              large_peak < small_peak + 16 * 1024 ? "does not grow with file size" : "GROWS with file size");
   met &= large_peak < small_peak + 16 * 1024;
   fmt::print("{}\n", met ? "all targets met" : "some targets NOT met");

@@ -1,14 +1,13 @@
 #include "bench/download/server.h"
 
+#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 
 #include <fstream>
-#include <thread>
 #include <iostream>
-
-#include <httplib.h>
+#include <thread>
 
 #include "bench/download/corpus.h"
 
@@ -27,7 +26,8 @@ void route(httplib::Server& server, const FileSet& set) {
     // Straight from the shared bytes: the server copies nothing per request.
     res.set_content_provider(bytes.size(), "application/octet-stream",
                              [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(bytes.data() + offset, std::min<std::size_t>(length, 1 << 20));
+                               return sink.write(bytes.data() + offset,
+                                                 std::min<std::size_t>(length, 1 << 20));
                              });
   });
 }

@@ -16,7 +16,9 @@ namespace {
 constexpr mode_t kFileMode = 0666;
 
 // The link through which a file without a name can be given one.
-std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string fd_link(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ fs::path part_path(const fs::path& target) {
   return part;
 }
 
-StagedFile::StagedFile(fs::path target, int fd, bool named) : target_(std::move(target)), fd_(fd), named_(named) {}
+StagedFile::StagedFile(fs::path target, int fd, bool named)
+    : target_(std::move(target)), fd_(fd), named_(named) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)), named_(other.named_) {}

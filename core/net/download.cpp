@@ -27,12 +27,17 @@ class StagingReceiver final : public BodyReceiver {
  public:
   StagingReceiver(const fs::path& target, Hasher& hasher, std::atomic<std::uint64_t>& counter,
                   std::uint64_t& attempt_bytes, std::stop_token stop)
-      : target_(target), hasher_(hasher), counter_(counter), attempt_bytes_(attempt_bytes), stop_(std::move(stop)) {}
+      : target_(target),
+        hasher_(hasher),
+        counter_(counter),
+        attempt_bytes_(attempt_bytes),
+        stop_(std::move(stop)) {}
 
   Status begin(long, const std::vector<HttpHeader>&) override { return open(); }
 
   Status take(std::string_view chunk) override {
     if (stop_.stop_requested()) return fail(ErrorKind::Cancelled);
+    if (!file_) LC_TRY(open());
     hasher_.update(chunk);
     LC_TRY(file_->write(chunk));
     attempt_bytes_ += chunk.size();
@@ -187,8 +192,8 @@ Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<s
   }
 }
 
-Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify, const ProgressFn& progress,
-                    std::stop_token stop) {
+Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify,
+                    const ProgressFn& progress, std::stop_token stop) {
   auto report = [&progress](JobStage stage, std::uint64_t done, std::uint64_t total) {
     if (progress) progress(stage, done, total);
   };
@@ -199,9 +204,7 @@ Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool ve
 
   TransferRun run(client, missing, stop);
   run.start();
-  auto failure = run.wait(stop, [&] {
-    report(JobStage::Downloading, std::min(run.bytes(), total), total);
-  });
+  auto failure = run.wait(stop, [&] { report(JobStage::Downloading, std::min(run.bytes(), total), total); });
   if (failure) return fail(std::move(*failure));
   return {};
 }

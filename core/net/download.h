@@ -43,7 +43,7 @@ Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<s
 // files already current are kept, and the first file that fails for good ends
 // the whole list with its error. Reports (checking, 0, 0), the checks, then
 // (downloading, bytes, total) every 120 ms while transfers run.
-Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify, const ProgressFn& progress,
-                    std::stop_token stop = {});
+Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify,
+                    const ProgressFn& progress, std::stop_token stop = {});
 
 }  // namespace launcher_core
