@@ -1,12 +1,11 @@
 #include "core/net/digest.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
-
-#include <openssl/evp.h>
 
 namespace launcher_core {
 

@@ -1,10 +1,6 @@
 #include "core/net/download.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +8,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "core/fs/staged_file.h"
 #include "core/net/requests.h"
 #include "core/sync/stop_wait.h"
 
@@ -24,78 +21,66 @@ namespace {
 constexpr std::size_t kMaxTransfers = 16;
 constexpr std::chrono::milliseconds kTickInterval{120};
 
-// Streams one successful answer through the digest into the temporary file,
+// Streams one successful answer through the digest into the staged file,
 // counting its bytes both for this attempt and for the whole list.
-class PartFileReceiver final : public BodyReceiver {
+class StagingReceiver final : public BodyReceiver {
  public:
-  PartFileReceiver(const fs::path& part, Hasher& hasher, std::atomic<std::uint64_t>& counter,
-                   std::uint64_t& attempt_bytes, std::stop_token stop)
-      : part_(part), hasher_(hasher), counter_(counter), attempt_bytes_(attempt_bytes), stop_(std::move(stop)) {}
-  ~PartFileReceiver() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PartFileReceiver(const PartFileReceiver&) = delete;
-  PartFileReceiver& operator=(const PartFileReceiver&) = delete;
+  StagingReceiver(const fs::path& target, Hasher& hasher, std::atomic<std::uint64_t>& counter,
+                  std::uint64_t& attempt_bytes, std::stop_token stop)
+      : target_(target),
+        hasher_(hasher),
+        counter_(counter),
+        attempt_bytes_(attempt_bytes),
+        stop_(std::move(stop)) {}
 
   Status begin(long, const std::vector<HttpHeader>&) override { return open(); }
 
   Status take(std::string_view chunk) override {
     if (stop_.stop_requested()) return fail(ErrorKind::Cancelled);
+    if (!file_) LC_TRY(open());
     hasher_.update(chunk);
-    while (!chunk.empty()) {
-      const ssize_t n = ::write(fd_, chunk.data(), chunk.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail_errno(errno);
-      }
-      chunk.remove_prefix(static_cast<std::size_t>(n));
-      attempt_bytes_ += static_cast<std::size_t>(n);
-      counter_.fetch_add(static_cast<std::size_t>(n), std::memory_order_relaxed);
-    }
+    LC_TRY(file_->write(chunk));
+    attempt_bytes_ += chunk.size();
+    counter_.fetch_add(chunk.size(), std::memory_order_relaxed);
     return {};
   }
 
-  // Completes the file after the whole body arrived.
-  Status finish() {
-    if (fd_ < 0) LC_TRY(open());
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return fail_errno(errno);
-    return {};
+  // The written file, after the whole body arrived.
+  Result<StagedFile*> file() {
+    if (!file_) LC_TRY(open());
+    return &*file_;
   }
 
  private:
   Status open() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return fail_errno(errno);
+    file_.reset();
+    LC_TRY_ASSIGN(StagedFile file, StagedFile::create(target_));
+    file_.emplace(std::move(file));
     return {};
   }
 
-  const fs::path& part_;
+  const fs::path& target_;
   Hasher& hasher_;
   std::atomic<std::uint64_t>& counter_;
   std::uint64_t& attempt_bytes_;
   std::stop_token stop_;
-  int fd_ = -1;
+  std::optional<StagedFile> file_;
 };
 
-Status download_attempt(HttpClient& client, const DownloadItem& item, const fs::path& part,
-                        std::atomic<std::uint64_t>& counter, std::uint64_t& attempt_bytes, std::stop_token stop) {
+Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
+                        std::uint64_t& attempt_bytes, std::stop_token stop) {
   std::error_code ec;
   fs::create_directories(item.path.parent_path(), ec);
   if (ec) return fail_io(ec);
   auto hasher = hasher_for_hex(item.hash.size());
-  PartFileReceiver receiver(part, *hasher, counter, attempt_bytes, stop);
+  StagingReceiver receiver(item.path, *hasher, counter, attempt_bytes, stop);
   LC_TRY(stream_get(client, item.url, receiver, stop));
-  LC_TRY(receiver.finish());
+  LC_TRY_ASSIGN(StagedFile* const file, receiver.file());
   if (hasher->finish_hex() != item.hash) {
-    fs::remove(part, ec);
-    if (ec) return fail_io(ec);
+    LC_TRY(file->discard());
     return fail(ErrorKind::Integrity, item.url);
   }
-  fs::rename(part, item.path, ec);
-  if (ec) return fail_io(ec);
-  return {};
+  return file->commit();
 }
 
 bool worth_another_attempt(const LauncherError& error) {
@@ -156,7 +141,7 @@ class TransferRun {
   }
 
  private:
-  bool over() const { return finished_ == items_.size() || failure_.has_value(); }
+  bool over() const { return finished_.load() == items_.size() || failure_.has_value(); }
 
   void work() {
     const std::stop_token stop = transfers_stop_.get_token();
@@ -164,16 +149,19 @@ class TransferRun {
       const std::size_t index = next_.fetch_add(1);
       if (index >= items_.size() || stop.stop_requested()) return;
       Status result = download_file(client_, items_[index], bytes_, stop);
-      std::lock_guard lock(mutex_);
       if (result) {
-        ++finished_;
-      } else {
-        // A transfer cut short by another's failure or by the job reports nothing.
-        if (!failure_ && !stop.stop_requested()) failure_ = std::move(result).error();
-        transfers_stop_.request_stop();
+        // Only the last file wakes the waiting caller; the ticks need no wake-up.
+        if (finished_.fetch_add(1) + 1 < items_.size()) continue;
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+        return;
       }
+      std::lock_guard lock(mutex_);
+      // A transfer cut short by another's failure or by the job reports nothing.
+      if (!failure_ && !stop.stop_requested()) failure_ = std::move(result).error();
+      transfers_stop_.request_stop();
       changed_.notify_all();
-      if (!result) return;
+      return;
     }
   }
 
@@ -184,7 +172,7 @@ class TransferRun {
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable_any changed_;
-  std::size_t finished_ = 0;
+  std::atomic<std::size_t> finished_{0};
   std::optional<LauncherError> failure_;
   std::atomic<std::uint64_t> bytes_{0};
   std::vector<std::jthread> workers_;
@@ -192,27 +180,20 @@ class TransferRun {
 
 }  // namespace
 
-fs::path part_path(const fs::path& target) {
-  fs::path part = target;
-  part += ".part";
-  return part;
-}
-
 Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
                      std::stop_token stop) {
   const NetPolicy& policy = client.policy();
-  const fs::path part = part_path(item.path);
   for (int attempt = 1;; ++attempt) {
     std::uint64_t attempt_bytes = 0;
-    Status result = download_attempt(client, item, part, counter, attempt_bytes, stop);
+    Status result = download_attempt(client, item, counter, attempt_bytes, stop);
     if (result || attempt >= policy.attempts || !worth_another_attempt(result.error())) return result;
     counter.fetch_sub(attempt_bytes, std::memory_order_relaxed);
     if (!sleep_for(policy.first_retry_wait * (1 << (attempt - 1)), stop)) return fail(ErrorKind::Cancelled);
   }
 }
 
-Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify, const ProgressFn& progress,
-                    std::stop_token stop) {
+Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify,
+                    const ProgressFn& progress, std::stop_token stop) {
   auto report = [&progress](JobStage stage, std::uint64_t done, std::uint64_t total) {
     if (progress) progress(stage, done, total);
   };
@@ -223,9 +204,7 @@ Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool ve
 
   TransferRun run(client, missing, stop);
   run.start();
-  auto failure = run.wait(stop, [&] {
-    report(JobStage::Downloading, std::min(run.bytes(), total), total);
-  });
+  auto failure = run.wait(stop, [&] { report(JobStage::Downloading, std::min(run.bytes(), total), total); });
   if (failure) return fail(std::move(*failure));
   return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The download engine: checks which files of a list are missing or damaged
 // (on up to 8 threads), fetches the rest with at most 16 transfers in flight,
-// streams each body through its digest into "<target>.part", and gives a file
+// streams each body through its digest into a staged file, and gives a file
 // its final name only after the digest matched.
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/fs/staged_file.h"
 #include "core/net/digest.h"
 #include "core/net/download_item.h"
 #include "core/net/http_client.h"
@@ -33,9 +34,6 @@ std::vector<DownloadItem> check_files_chunk(std::span<const DownloadItem> items,
 Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadItem>& items, bool verify,
                                                      const ProgressFn& progress, std::stop_token stop = {});
 
-// The target with ".part" appended to its whole file name.
-std::filesystem::path part_path(const std::filesystem::path& target);
-
 // Fetches one item unconditionally, with up to four attempts, adding body
 // bytes to the counter as they arrive; a failed attempt takes its bytes back
 // before the next one starts.
@@ -45,7 +43,7 @@ Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<s
 // files already current are kept, and the first file that fails for good ends
 // the whole list with its error. Reports (checking, 0, 0), the checks, then
 // (downloading, bytes, total) every 120 ms while transfers run.
-Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify, const ProgressFn& progress,
-                    std::stop_token stop = {});
+Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool verify,
+                    const ProgressFn& progress, std::stop_token stop = {});
 
 }  // namespace launcher_core

@@ -61,7 +61,9 @@ Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadI
     workers.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
       const auto slice = all.subspan(i * chunk, std::min(chunk, items.size() - i * chunk));
-      workers.emplace_back([&, slice, i] { results[i] = check_files_chunk(slice, verify, checked, items.size(), progress, stop); });
+      workers.emplace_back([&, slice, i] {
+        results[i] = check_files_chunk(slice, verify, checked, items.size(), progress, stop);
+      });
     }
   }
   if (stop.stop_requested()) return fail(ErrorKind::Cancelled);

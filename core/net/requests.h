@@ -25,7 +25,8 @@ class BodyReceiver {
 // A GET with the retry rule above, streaming the successful answer into the
 // receiver. Unsuccessful answers never reach it. A failure while the body is
 // arriving is not retried, since the receiver has already taken part of it.
-Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiver, std::stop_token stop = {});
+Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiver,
+                  std::stop_token stop = {});
 
 // A successful (2xx) answer with its body, or the error after all attempts.
 // A failure while reading a successful answer's body is not retried.

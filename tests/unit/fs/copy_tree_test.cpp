@@ -1,8 +1,7 @@
 #include "core/fs/copy_tree.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -79,7 +78,7 @@ TEST(CopyTree, MissingSourceFailsAfterTheTargetWasMade) {
   EXPECT_TRUE(fs::is_directory(dir / "to"));
 }
 
-TEST(CopyTree, FirstFailureEndsTheCopyAndKeepsWhatWasCopied) {
+TEST(CopyTree, FileThatCannotTakeItsPlaceEndsTheCopyWithIo) {
   TempDir dir;
   write_text(dir / "from/a/inner.txt", "kept");
   write_text(dir / "from/a/taken.txt", "x");

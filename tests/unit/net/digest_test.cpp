@@ -18,7 +18,8 @@ TEST(Digest, HexLengthSelectsTheAlgorithm) {
       {63, "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {64, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {128,
-       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e"
+       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4"
+       "423643ce80e"
        "2a9ac94fa54ca49f"},
   };
   for (const auto& c : cases) {

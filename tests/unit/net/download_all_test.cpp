@@ -1,6 +1,6 @@
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "core/net/download.h"
 #include "tests/unit/net/download_support.h"

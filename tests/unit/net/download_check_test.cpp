@@ -1,3 +1,8 @@
+#include <sched.h>
+
+#include <set>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "core/net/download.h"
@@ -82,7 +87,8 @@ TEST(FileCheck, VerifyReportsEveryFiftiethFileOnly) {
 
   Reports verified;
   ASSERT_TRUE(find_missing_files(items, true, verified.fn()));
-  EXPECT_EQ(verified.list(), (std::vector<Report>{{JobStage::Checking, 50, 120}, {JobStage::Checking, 100, 120}}));
+  EXPECT_EQ(verified.list(),
+            (std::vector<Report>{{JobStage::Checking, 50, 120}, {JobStage::Checking, 100, 120}}));
 
   Reports sized;
   ASSERT_TRUE(find_missing_files(items, false, sized.fn()));
@@ -116,4 +122,35 @@ TEST(FileCheck, EmptyListHasNothingMissing) {
   auto missing = find_missing_files({}, true, {});
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->empty());
+}
+
+TEST(FileCheck, ChecksOnOneThreadPerAvailableProcessor) {
+  TempDir dir;
+  std::vector<DownloadItem> items;
+  for (int i = 0; i < 1000; ++i) items.push_back(on_disk(dir, "f" + std::to_string(i), "x"));
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "needs two processors";
+
+  // Each thread reports the fiftieth files of its own chunk, so the reporting
+  // threads show how many checked. Run where only two processors are allowed.
+  std::set<std::thread::id> threads;
+  std::mutex mutex;
+  std::thread([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    auto missing = find_missing_files(items, true, [&](JobStage, std::uint64_t, std::uint64_t) {
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_TRUE(missing && missing->empty());
+  }).join();
+  EXPECT_EQ(threads.size(), 2u);
 }

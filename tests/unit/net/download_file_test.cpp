@@ -73,7 +73,8 @@ TEST_F(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
     std::atomic<std::uint64_t> counter{0};
     auto result = fetch(*client, target, counter);
     ASSERT_FALSE(result);
-    EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::Integrity, std::string(target.url))) << hash;
+    EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::Integrity, std::string(target.url)))
+        << hash;
     EXPECT_EQ(server.count("/f"), 4u);
     EXPECT_FALSE(std::filesystem::exists(target.path));
     EXPECT_FALSE(std::filesystem::exists(part_path(target.path)));
@@ -88,7 +89,8 @@ TEST_F(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
   std::atomic<std::uint64_t> counter{0};
   auto result = fetch(*client, target, counter);
   ASSERT_FALSE(result);
-  EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::Network, std::string("503 Service Unavailable (" + target.url + ")")));
+  EXPECT_EQ(kind_and_text(result.error()),
+            std::pair(ErrorKind::Network, std::string("503 Service Unavailable (" + target.url + ")")));
   EXPECT_EQ(server.count("/f"), 16u);
 }
 

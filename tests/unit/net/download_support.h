@@ -2,14 +2,14 @@
 // What the download engine's tests share: a client with short retry waits, a
 // scripted server, a scratch folder and items whose digests match their bodies.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <thread>
 
 #include "core/net/download.h"
 #include "tests/support/fixture_server.h"
@@ -101,7 +101,8 @@ class DownloadTest : public ::testing::Test {
     server.on(path, Answer::ok(body));
     return item(path, body, hex_length);
   }
-  launcher_core::DownloadItem item(const std::string& path, const std::string& body, std::size_t hex_length = 40) {
+  launcher_core::DownloadItem item(const std::string& path, const std::string& body,
+                                   std::size_t hex_length = 40) {
     return {body.size(), server.url(path), dir.path() / ("files" + path), digest_of(body, hex_length)};
   }
 
