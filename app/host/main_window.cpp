@@ -42,8 +42,8 @@ void apply_background(GtkWidget* window, const WindowConfig& config) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config, bool automation,
-                       MessageHandler on_message)
-    : on_message_(std::move(on_message)) {
+                       MessageHandler message_handler)
+    : on_message_(std::move(message_handler)) {
   GtkWidget* window = gtk_application_window_new(app);
   window_ = GTK_WINDOW(window);
   gtk_window_set_title(window_, std::string(config.title).c_str());
