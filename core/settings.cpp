@@ -76,7 +76,11 @@ Settings default_settings() {
 
 Result<Settings> parse_settings(std::string_view text) {
   LC_TRY_ASSIGN(const json::Value doc, json::parse(text));
-  LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(doc, "struct Settings"));
+  return read_settings(doc);
+}
+
+Result<Settings> read_settings(const json::Value& value) {
+  LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(value, "struct Settings"));
   Settings s;
   LC_TRY_ASSIGN(s.language, r.optional<std::string>("language", json::read_string));
   LC_TRY_ASSIGN(s.welcomed, r.or_default<bool>("welcomed", json::read_bool, false));

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "core/json/json_value.h"
 
 namespace launcher_core {
 
@@ -32,6 +33,8 @@ Settings default_settings();
 Result<Settings> load_settings(const std::filesystem::path& data_dir);
 // Reads the settings record from JSON text.
 Result<Settings> parse_settings(std::string_view text);
+// Reads the settings record from a parsed value (a command argument, for one).
+Result<Settings> read_settings(const json::Value& value);
 // The seven members in their order, language null when unset.
 nlohmann::ordered_json write_settings_json(const Settings& settings);
 

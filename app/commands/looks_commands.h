@@ -1,0 +1,42 @@
+#pragma once
+// Command bodies: skins, capes and the looks of instances.
+// Each answers its value as JSON or fails with a LauncherError.
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/commands/command_body.h"
+#include "core/accounts/skin_model.h"
+#include "core/theme/image_slot.h"
+
+namespace vantorel::commands {
+
+// An instance's look as save_theme receives it. Until the theme record exists
+// this holds the object as sent.
+struct ThemeArg {
+  launcher_core::json::Value value;
+};
+
+Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::json::Value& value);
+
+BodyResult wardrobe(const Launcher& launcher);
+BodyResult pick_skin(const AppHandle& app);
+BodyResult wear_skin(const Launcher& launcher, launcher_core::SkinModel model, const std::string& image);
+BodyResult texture(const Launcher& launcher, const std::string& url);
+BodyResult saved_skins(const Launcher& launcher);
+BodyResult save_skin(const Launcher& launcher, const std::optional<std::string>& id, const std::string& name,
+                     launcher_core::SkinModel model, const std::string& image);
+BodyResult delete_skin(const Launcher& launcher, const std::string& id);
+BodyResult change_skin_model(const Launcher& launcher, launcher_core::SkinModel model);
+BodyResult choose_cape(const Launcher& launcher, const std::optional<std::string>& cape);
+BodyResult save_theme(const Launcher& launcher, const std::string& id, const ThemeArg& theme);
+BodyResult pick_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot,
+                            const AppHandle& app);
+BodyResult clear_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot);
+
+}  // namespace vantorel::commands
