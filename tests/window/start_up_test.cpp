@@ -131,3 +131,14 @@ TEST(StartUp, SecondLaunchHandsOverAndEndsWhileTheFirstStays) {
   EXPECT_TRUE(webview_processes(second.pid()).empty());
   EXPECT_TRUE(first.running());
 }
+
+TEST(StartUp, NoDisplayStopsWithTheWindowMessage) {
+  Start start;
+  start.env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
+  ChildProcess program(kBinary, {"--data", (start.home / "d").string()}, start.env, start.err());
+  const auto status = program.wait_for_exit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_NE(*status, 0);
+  EXPECT_TRUE(read_text(start.err()).starts_with("the window could not be opened: ")) << read_text(start.err());
+  EXPECT_TRUE(std::filesystem::is_directory(start.home / "d"));  // the folder comes first
+}
