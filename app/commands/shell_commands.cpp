@@ -29,7 +29,9 @@ namespace {
 constexpr std::uint32_t kMinMemoryMb = 1024;
 }  // namespace
 
-BodyResult bootstrap(const Launcher& launcher) { return bootstrap_for(launcher, launcher_core::config()); }
+BodyResult bootstrap(const Launcher& launcher) {
+  return bootstrap_for(launcher, launcher_core::config());
+}
 
 BodyResult bootstrap_for(const Launcher& launcher, const launcher_core::Config& config) {
   const bool login_configured = launcher_core::client_id_from(config.microsoft_client_id).has_value();

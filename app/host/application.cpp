@@ -1,8 +1,8 @@
 #include "app/host/application.h"
 
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "app/host/desktop_opener.h"
@@ -48,7 +48,9 @@ std::expected<int, std::string> Host::run(const char* program_name) {
 
 // Only the first process of a launch gets here; a second one hands its launch
 // to this one through activate.
-void Host::on_startup(GApplication*, gpointer self) { static_cast<Host*>(self)->build(); }
+void Host::on_startup(GApplication*, gpointer self) {
+  static_cast<Host*>(self)->build();
+}
 
 void Host::build() {
   if (setup_) {
@@ -64,7 +66,8 @@ void Host::build() {
                   page_scheme_handler(context_.files, context_.content_security_policy));
   for (auto& [scheme, handler] : schemes_) {
     // The page fetches pictures from its own origin, which another scheme is not.
-    register_scheme(web_context_, scheme, handler, {{"Access-Control-Allow-Origin", std::string(kPageOrigin)}});
+    register_scheme(web_context_, scheme, handler,
+                    {{"Access-Control-Allow-Origin", std::string(kPageOrigin)}});
   }
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
@@ -155,7 +158,8 @@ void Host::run_operation(std::string_view name, ReplyPtr reply) {
   if (window_) {
     if (name == "window.show") window_->show();
     if (name == "window.minimize") window_->minimize();
-    if (name == "window.toggle_maximize" || name == "window.internal_toggle_maximize") window_->toggle_maximize();
+    if (name == "window.toggle_maximize" || name == "window.internal_toggle_maximize")
+      window_->toggle_maximize();
     if (name == "window.start_dragging") window_->start_dragging();
     if (name == "window.close") {
       // Answer first: closing destroys the view that would carry the answer.

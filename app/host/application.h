@@ -3,6 +3,9 @@
 // page's own scheme, the program's other schemes, the command channel and the
 // window services commands use.
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -11,9 +14,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "app/command_bridge.h"
 #include "app/host/host_context.h"

@@ -1,8 +1,8 @@
 #include "app/host/desktop_opener.h"
 
-#include <string>
-
 #include <gio/gio.h>
+
+#include <string>
 
 namespace vantorel::host {
 

@@ -1,8 +1,9 @@
 #include "app/host/host_context.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <optional>
-#include <pthread.h>
 
 extern "C" const launcher_core::EmbeddedFile vantorel_ui_table[];
 
@@ -41,7 +42,8 @@ std::expected<HostContext, std::string> build_context() {
   pthread_t thread;
   const int started = pthread_create(&thread, &attributes, run_job, &job);
   pthread_attr_destroy(&attributes);
-  if (started != 0) return std::unexpected(std::string("the context thread could not start: ") + std::strerror(started));
+  if (started != 0)
+    return std::unexpected(std::string("the context thread could not start: ") + std::strerror(started));
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }

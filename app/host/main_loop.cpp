@@ -1,8 +1,8 @@
 #include "app/host/main_loop.h"
 
-#include <future>
-
 #include <glib.h>
+
+#include <future>
 
 namespace vantorel::host {
 
@@ -11,7 +11,9 @@ gboolean run_once(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
-void destroy(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void destroy(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
 }  // namespace
 
 void run_on_main(std::function<void()> work) {
@@ -33,6 +35,8 @@ void run_on_main_and_wait(std::function<void()> work) {
   finished.wait();
 }
 
-bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+bool on_main_thread() {
+  return g_main_context_is_owner(g_main_context_default());
+}
 
 }  // namespace vantorel::host

@@ -1,8 +1,7 @@
 #include "app/host/main_window.h"
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/host/bridge_script.h"
 
@@ -41,8 +40,8 @@ void apply_background(GtkWidget* window, const WindowConfig& config) {
 
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config, bool automation,
-                       MessageHandler message_handler)
+MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config,
+                       bool automation, MessageHandler message_handler)
     : on_message_(std::move(message_handler)) {
   GtkWidget* window = gtk_application_window_new(app);
   window_ = GTK_WINDOW(window);
@@ -58,9 +57,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
   apply_background(window, config);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(std::string(bridge_script()).c_str(),
-                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(std::string(bridge_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
@@ -73,9 +72,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
   // Automation sessions start only on a view built for them.
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                       "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                       nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content, "settings", settings, "is-controlled-by-automation",
+                                       automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
 
@@ -150,17 +149,18 @@ void MainWindow::emit(std::string_view event, std::string_view payload_json) {
   };
   const std::string script = "window.__VANTOREL_DELIVER__ && window.__VANTOREL_DELIVER__(" +
                              dump(nlohmann::ordered_json(std::string(event))) + "," + dump(payload) + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
-gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer) {
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // Every frame's navigation comes here: nothing but the page's own
       // origin is ever loaded, so no other content can reach the bridge.
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (uri != nullptr && is_page_address(uri)) {
         webkit_policy_decision_use(decision);
@@ -197,7 +197,8 @@ gboolean MainWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer self) 
     const GdkWindowEdge edge = me->edge_at(event->x, event->y, &on_edge);
     if (on_edge) {
       gtk_window_begin_resize_drag(me->window_, edge, static_cast<gint>(event->button),
-                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                   event->time);
       return TRUE;
     }
   }
@@ -246,6 +247,13 @@ bool MainWindow::offers_files(GdkDragContext* context) const {
   return false;
 }
 
+void MainWindow::follow_drag(gint x, gint y) {
+  drag_.x = x;
+  drag_.y = y;
+  // Still over the window: a leave noted before this is not the end of the drag.
+  drag_.leave_pending = false;
+}
+
 void MainWindow::emit_drag(std::string_view type, const std::vector<std::string>* paths) {
   nlohmann::ordered_json payload = {{"type", type}};
   if (paths != nullptr) payload["paths"] = *paths;
@@ -259,9 +267,7 @@ gboolean MainWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context, 
                                     gpointer self) {
   auto* me = static_cast<MainWindow*>(self);
   if (!me->offers_files(context)) return FALSE;
-  me->drag_.x = x;
-  me->drag_.y = y;
-  me->drag_.leave_pending = false;
+  me->follow_drag(x, y);
   if (!me->drag_.entered) {
     me->drag_.entered = true;
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
@@ -298,16 +304,14 @@ gboolean MainWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gi
                                   gpointer self) {
   auto* me = static_cast<MainWindow*>(self);
   if (!me->offers_files(context)) return FALSE;
+  me->follow_drag(x, y);
   me->drag_.dropping = true;
-  me->drag_.leave_pending = false;
-  me->drag_.x = x;
-  me->drag_.y = y;
   gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
   return TRUE;
 }
 
-void MainWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                              guint time, gpointer self) {
+void MainWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                              guint, guint time, gpointer self) {
   auto* me = static_cast<MainWindow*>(self);
   if (!me->drag_.entered && !me->drag_.dropping) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");

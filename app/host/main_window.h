@@ -4,19 +4,20 @@
 // the page's own origin, opens no other window, grants no permission, and
 // turns file drops into the page's drag-and-drop events.
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "app/page/host_config.h"
 
 namespace vantorel::host {
 
 // A script message of the page with its reply handle (main loop only).
-using MessageHandler = std::function<void(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)>;
+using MessageHandler =
+    std::function<void(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)>;
 
 class MainWindow {
  public:
@@ -68,10 +69,12 @@ class MainWindow {
   static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
   static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer);
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
-  static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
+                           gpointer);
   static gboolean emit_pending_leave(gpointer);
 
   bool offers_files(GdkDragContext* context) const;
+  void follow_drag(gint x, gint y);
   void emit_drag(std::string_view type, const std::vector<std::string>* paths);
   GdkWindowEdge edge_at(gdouble x, gdouble y, bool* on_edge) const;
 

@@ -89,7 +89,8 @@ std::vector<std::filesystem::path> NativeDialogs::run(const Request& request) {
 }
 
 std::vector<std::filesystem::path> NativeDialogs::open_files(const std::string& title,
-                                                             const std::vector<FileFilter>& filters, bool multiple) {
+                                                             const std::vector<FileFilter>& filters,
+                                                             bool multiple) {
   return run(Request{GTK_FILE_CHOOSER_ACTION_OPEN, title, filters, multiple, {}});
 }
 

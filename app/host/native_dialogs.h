@@ -2,9 +2,9 @@
 // The desktop's file dialogs (GtkFileChooserNative, which needs no portal),
 // run on the main loop while the calling worker thread waits for the answer.
 
-#include <functional>
-
 #include <gtk/gtk.h>
+
+#include <functional>
 
 #include "app/command_bridge.h"
 
@@ -15,7 +15,8 @@ class NativeDialogs final : public Dialogs {
   // The dialogs are transient for this window when it exists.
   explicit NativeDialogs(std::function<GtkWindow*()> parent) : parent_(std::move(parent)) {}
 
-  std::vector<std::filesystem::path> open_files(const std::string& title, const std::vector<FileFilter>& filters,
+  std::vector<std::filesystem::path> open_files(const std::string& title,
+                                                const std::vector<FileFilter>& filters,
                                                 bool multiple) override;
   std::optional<std::filesystem::path> open_folder(const std::string& title) override;
   std::optional<std::filesystem::path> save_file(const std::string& title, const std::string& suggested_name,

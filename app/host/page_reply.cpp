@@ -27,12 +27,17 @@ PageReply::~PageReply() {
   });
 }
 
-void PageReply::ok(std::string json) { answer("{\"ok\":" + json + "}"); }
+void PageReply::ok(std::string json) {
+  answer("{\"ok\":" + json + "}");
+}
 
-void PageReply::error(std::string json) { answer("{\"error\":" + json + "}"); }
+void PageReply::error(std::string json) {
+  answer("{\"error\":" + json + "}");
+}
 
 void PageReply::refused(std::string text) {
-  answer("{\"error\":" + nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}");
+  answer("{\"error\":" + nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         "}");
 }
 
 void PageReply::answer(std::string envelope) {

@@ -2,10 +2,10 @@
 // The answer to one script message of the page: the webview's reply handle,
 // answered once from any thread and always released on the main loop.
 
+#include <webkit2/webkit2.h>
+
 #include <atomic>
 #include <string>
-
-#include <webkit2/webkit2.h>
 
 #include "app/command_bridge.h"
 

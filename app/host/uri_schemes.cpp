@@ -1,9 +1,9 @@
 #include "app/host/uri_schemes.h"
 
+#include <libsoup/soup.h>
+
 #include <atomic>
 #include <memory>
-
-#include <libsoup/soup.h>
 
 #include "app/host/main_loop.h"
 
@@ -30,7 +30,8 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer, const
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
   for (const auto& [name, value] : extra) soup_message_headers_replace(headers, name.c_str(), value.c_str());
-  for (const auto& [name, value] : answer.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : answer.headers)
+    soup_message_headers_replace(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -73,7 +74,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   scheme->handler(std::move(path), std::make_shared<RequestResponder>(request, scheme->extra_headers));
 }
 
-void destroy_scheme(gpointer data) { delete static_cast<Scheme*>(data); }
+void destroy_scheme(gpointer data) {
+  delete static_cast<Scheme*>(data);
+}
 
 }  // namespace
 
@@ -83,7 +86,8 @@ void register_scheme(WebKitWebContext* context, const std::string& scheme, Schem
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request,
-                                         new Scheme{std::move(handler), std::move(extra_headers)}, destroy_scheme);
+                                         new Scheme{std::move(handler), std::move(extra_headers)},
+                                         destroy_scheme);
 }
 
 }  // namespace vantorel::host

@@ -2,11 +2,11 @@
 // Custom URI schemes of the webview, answered asynchronously: the handler
 // gets the path and a responder it may answer from any thread.
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <webkit2/webkit2.h>
 
 #include "app/scheme_bridge.h"
 

@@ -1,9 +1,9 @@
 #include "app/page/host_config.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
 
 namespace vantorel {
 
@@ -13,7 +13,8 @@ std::string content_security_policy() {
   // repository's file host and the game's skin texture host.
   const std::array<std::string, 7> directives = {
       "default-src 'self'",
-      fmt::format("img-src 'self' data: {0}: http://{0}.localhost https://cdn.modrinth.com https://textures.minecraft.net",
+      fmt::format("img-src 'self' data: {0}: http://{0}.localhost https://cdn.modrinth.com "
+                  "https://textures.minecraft.net",
                   kCaptureScheme),
       "style-src 'self' 'unsafe-inline'",
       "connect-src ipc: http://ipc.localhost",
@@ -25,7 +26,8 @@ std::string content_security_policy() {
 }
 
 bool operation_allowed(std::string_view operation) {
-  return std::find(kAllowedOperations.begin(), kAllowedOperations.end(), operation) != kAllowedOperations.end();
+  return std::find(kAllowedOperations.begin(), kAllowedOperations.end(), operation) !=
+         kAllowedOperations.end();
 }
 
 bool is_page_address(std::string_view uri) {

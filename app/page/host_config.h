@@ -35,8 +35,8 @@ std::string content_security_policy();
 
 // The framework operations the page may call, as the page's bridge names them.
 inline constexpr std::array<std::string_view, 8> kAllowedOperations = {
-    "event.listen",   "event.unlisten",         "window.show",           "window.minimize",
-    "window.toggle_maximize", "window.close", "window.start_dragging", "window.internal_toggle_maximize"};
+    "event.listen",           "event.unlisten", "window.show",           "window.minimize",
+    "window.toggle_maximize", "window.close",   "window.start_dragging", "window.internal_toggle_maximize"};
 
 bool operation_allowed(std::string_view operation);
 

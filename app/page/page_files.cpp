@@ -1,9 +1,9 @@
 #include "app/page/page_files.h"
 
+#include <brotli/decode.h>
+
 #include <array>
 #include <utility>
-
-#include <brotli/decode.h>
 
 namespace vantorel {
 
@@ -34,7 +34,8 @@ launcher_core::Result<std::string> brotli_decode(std::string_view compressed) {
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     std::size_t available_out = buffer.size();
     std::uint8_t* next_out = buffer.data();
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
   }
   const bool complete = result == BROTLI_DECODER_RESULT_SUCCESS && available_in == 0;
@@ -48,11 +49,16 @@ launcher_core::Result<std::string> brotli_decode(std::string_view compressed) {
 
 std::string_view content_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".json", "application/json"},
-      {".svg", "image/svg+xml"},               {".png", "image/png"},
-      {".jpg", "image/jpeg"},                  {".webp", "image/webp"},
-      {".woff2", "font/woff2"},                {".ico", "image/x-icon"},
+      {".html", "text/html; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".webp", "image/webp"},
+      {".woff2", "font/woff2"},
+      {".ico", "image/x-icon"},
   };
   for (const auto& [extension, type] : kTypes) {
     if (path.ends_with(extension)) return type;

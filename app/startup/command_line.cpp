@@ -5,7 +5,9 @@
 
 namespace vantorel {
 
-bool is_presence_mode(const Arguments& args) { return !args.empty() && args.front() == "--presence"; }
+bool is_presence_mode(const Arguments& args) {
+  return !args.empty() && args.front() == "--presence";
+}
 
 std::optional<PresenceCall> presence_call(const Arguments& args) {
   if (!is_presence_mode(args) || args.size() != 5) return std::nullopt;

@@ -3,11 +3,10 @@
 // (the creator's own instance) and its remote (a player's joined copy).
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/json/json_value.h"

@@ -13,8 +13,9 @@ using json::Value;
 using Ordered = nlohmann::ordered_json;
 
 const std::array<std::string_view, 5> kLoaderWords = {
-    loader_kind_word(LoaderKind::Vanilla), loader_kind_word(LoaderKind::Fabric), loader_kind_word(LoaderKind::Forge),
-    loader_kind_word(LoaderKind::Neoforge), loader_kind_word(LoaderKind::Quilt)};
+    loader_kind_word(LoaderKind::Vanilla), loader_kind_word(LoaderKind::Fabric),
+    loader_kind_word(LoaderKind::Forge), loader_kind_word(LoaderKind::Neoforge),
+    loader_kind_word(LoaderKind::Quilt)};
 
 Result<Loader> read_loader(const Value& v) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(v, "struct Loader"));

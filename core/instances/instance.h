@@ -4,11 +4,10 @@
 // order.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/cloud/instance_links.h"
 #include "core/error.h"

@@ -1,10 +1,11 @@
 #include "core/instances/instance_store.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -15,7 +16,9 @@ namespace launcher_core {
 namespace {
 namespace fs = std::filesystem;
 
-bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
+bool is_valid_utf8(std::string_view text) {
+  return utf8_lossy(text) == text;
+}
 
 std::uint64_t recency(const Instance& instance) {
   return instance.last_played ? std::max(*instance.last_played, instance.created) : instance.created;

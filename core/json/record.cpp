@@ -14,11 +14,13 @@ Result<RecordReader> RecordReader::open(const Value& value, std::string_view exp
   if (!value.is_array()) return std::unexpected(invalid_type(value, expected));
   const std::size_t n = value.items.size();
   if (n > fields.size()) {
-    return std::unexpected(error_at(fmt::format("invalid length {}, expected fewer elements in array", n), value.end));
+    return std::unexpected(
+        error_at(fmt::format("invalid length {}, expected fewer elements in array", n), value.end));
   }
   if (n < fields.size() && short_array == ShortArray::Fails) {
     return std::unexpected(
-        error_at(fmt::format("invalid length {}, expected {} with {} elements", n, expected, fields.size()), value.end));
+        error_at(fmt::format("invalid length {}, expected {} with {} elements", n, expected, fields.size()),
+                 value.end));
   }
   return reader;
 }
@@ -47,7 +49,8 @@ std::string expected_words(std::span<const std::string_view> words) {
   return out;
 }
 
-Result<std::size_t> word_index(std::string_view word, const Value& at, std::span<const std::string_view> words) {
+Result<std::size_t> word_index(std::string_view word, const Value& at,
+                               std::span<const std::string_view> words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i] == word) return i;
   }

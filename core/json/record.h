@@ -13,7 +13,7 @@
 
 namespace launcher_core::json {
 
-class RecordReader {
+class RecordReader : public FieldReaders<RecordReader> {
  public:
   // What an array shorter than the record means: the missing fields take their
   // defaults, or the read fails.
@@ -27,38 +27,12 @@ class RecordReader {
   // The field's value, null pointer when absent, or the duplicate error.
   Result<const Value*> find(std::string_view field) const;
 
-  // Absent reads as the fallback; a present value goes through the reader.
-  template <class T>
-  Result<T> or_default(std::string_view field, const FieldReader<T>& reader, T fallback) const {
-    auto v = find(field);
-    if (!v) return std::unexpected(std::move(v).error());
-    if (*v == nullptr) return fallback;
-    return reader(**v);
-  }
-
-  // Absent or null reads as none.
-  template <class T>
-  Result<std::optional<T>> optional(std::string_view field, const FieldReader<T>& reader) const {
-    auto v = find(field);
-    if (!v) return std::unexpected(std::move(v).error());
-    if (*v == nullptr || (*v)->is_null()) return std::optional<T>{};
-    auto r = reader(**v);
-    if (!r) return std::unexpected(std::move(r).error());
-    return std::optional<T>(std::move(*r));
-  }
-
-  // Fails with "missing field `x`" when absent.
-  template <class T>
-  Result<T> required(std::string_view field, const FieldReader<T>& reader) const {
-    auto v = find(field);
-    if (!v) return std::unexpected(std::move(v).error());
-    if (*v == nullptr) return std::unexpected(missing(field));
-    return reader(**v);
-  }
+  // Fails with "missing field `x`".
+  LauncherError missing(std::string_view field) const;
 
  private:
-  RecordReader(const Value* value, std::span<const std::string_view> fields) : value_(value), fields_(fields) {}
-  LauncherError missing(std::string_view field) const;
+  RecordReader(const Value* value, std::span<const std::string_view> fields)
+      : value_(value), fields_(fields) {}
   const Value* value_;
   std::span<const std::string_view> fields_;
   std::optional<ObjectReader> object_;

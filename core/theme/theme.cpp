@@ -15,15 +15,16 @@ using sv = std::string_view;
 using Ordered = nlohmann::ordered_json;
 
 constexpr std::array<sv, 5> kBackgrounds = {"none", "color", "gradient", "effect", "image"};
-constexpr std::array<sv, 11> kEffects = {"aurora", "waves",  "smoke",  "grid",  "rain",  "mesh",
-                                          "rays",   "snow",   "embers", "bokeh", "blocks"};
+constexpr std::array<sv, 11> kEffects = {"aurora", "waves", "smoke",  "grid",  "rain",  "mesh",
+                                         "rays",   "snow",  "embers", "bokeh", "blocks"};
 constexpr std::array<sv, 6> kLogos = {"plain", "outline", "plate", "glow", "pixel", "image"};
 constexpr std::array<sv, 3> kFits = {"cover", "contain", "tile"};
 constexpr std::array<sv, 6> kFonts = {"display", "body", "serif", "mono", "wide", "hand"};
 constexpr std::array<sv, 3> kAligns = {"left", "center", "right"};
 
-constexpr std::array<sv, 13> kThemeFields = {"background", "effect", "colors", "accent", "logo",   "images", "motion",
-                                             "angle",      "shade",  "blur",   "picture", "banner", "title"};
+constexpr std::array<sv, 13> kThemeFields = {"background", "effect", "colors", "accent", "logo",
+                                             "images",     "motion", "angle",  "shade",  "blur",
+                                             "picture",    "banner", "title"};
 constexpr std::array<sv, 4> kFrameFields = {"fit", "x", "y", "zoom"};
 constexpr std::array<sv, 3> kBannerFields = {"frame", "height", "shade"};
 constexpr std::array<sv, 6> kTitleFields = {"font", "align", "color", "size", "spacing", "uppercase"};
@@ -100,7 +101,9 @@ Result<Motion> read_motion(const Value& v) {
   return m;
 }
 
-Ordered optional_text(const std::optional<std::string>& text) { return text ? Ordered(*text) : Ordered(nullptr); }
+Ordered optional_text(const std::optional<std::string>& text) {
+  return text ? Ordered(*text) : Ordered(nullptr);
+}
 
 Ordered frame_to_json(const Frame& f) {
   Ordered o = Ordered::object();

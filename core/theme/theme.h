@@ -5,11 +5,10 @@
 // or the cloud hands in a new look).
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/json/json_value.h"
@@ -17,7 +16,19 @@
 namespace launcher_core {
 
 enum class Background : std::uint8_t { None, Color, Gradient, Effect, Image };
-enum class Effect : std::uint8_t { Aurora, Waves, Smoke, Grid, Rain, Mesh, Rays, Snow, Embers, Bokeh, Blocks };
+enum class Effect : std::uint8_t {
+  Aurora,
+  Waves,
+  Smoke,
+  Grid,
+  Rain,
+  Mesh,
+  Rays,
+  Snow,
+  Embers,
+  Bokeh,
+  Blocks
+};
 enum class LogoStyle : std::uint8_t { Plain, Outline, Plate, Glow, Pixel, Image };
 enum class Fit : std::uint8_t { Cover, Contain, Tile };
 enum class Font : std::uint8_t { Display, Body, Serif, Mono, Wide, Hand };

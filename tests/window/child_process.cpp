@@ -1,12 +1,13 @@
 #include "tests/window/child_process.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -60,7 +61,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
   }
 }
 
-ChildProcess::~ChildProcess() { terminate(); }
+ChildProcess::~ChildProcess() {
+  terminate();
+}
 
 std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds limit) {
   if (status_) return status_;
@@ -75,7 +78,9 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds limit) 
   return status_;
 }
 
-bool ChildProcess::running() { return pid_ > 0 && !wait_for_exit(std::chrono::milliseconds(0)); }
+bool ChildProcess::running() {
+  return pid_ > 0 && !wait_for_exit(std::chrono::milliseconds(0));
+}
 
 void ChildProcess::terminate() {
   if (pid_ <= 0 || status_) return;

@@ -2,16 +2,15 @@
 // Runs a program as a child of the test with a chosen environment, its
 // standard error kept in a file, and ends it when the test is done.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
-
 #include <thread>
-
-#include <sys/types.h>
+#include <vector>
 
 namespace vantorel_test {
 
@@ -29,8 +28,8 @@ class Environment {
 
 class ChildProcess {
  public:
-  ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args, const Environment& env,
-               const std::filesystem::path& stderr_file);
+  ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const Environment& env, const std::filesystem::path& stderr_file);
   ~ChildProcess();  // ends the child (SIGTERM, then SIGKILL) if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

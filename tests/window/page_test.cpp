@@ -1,8 +1,8 @@
 // The real window driven through WebKitWebDriver: the page's start-up, the
 // command channel and what the page draws.
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/support/temp_dir.h"
 #include "tests/window/webdriver.h"
@@ -29,7 +29,8 @@ class PageTest : public ::testing::Test {
     // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
     // renderer is off; a value set by the user is kept, so the tests set one.
     env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
-    session_ = WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
+    session_ =
+        WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
     ASSERT_TRUE(session_) << read_text(home_ / "webdriver.log");
     // The page shows the window at the end of its start-up.
     ASSERT_TRUE(eventually(
@@ -81,8 +82,9 @@ TEST_F(PageTest, FrameworkRefusalsArePlainTexts) {
   EXPECT_EQ(session_->execute(call("x", "{}")), json::parse(R"({"rejected":"Command x not found"})"));
   const auto bad = session_->execute(call("save_settings", "{ settings: 5 }"));
   ASSERT_TRUE(bad["rejected"].is_string()) << bad.dump();
-  EXPECT_TRUE(bad["rejected"].get<std::string>().starts_with(
-      "invalid args `settings` for command `save_settings`: invalid type: integer `5`, expected struct Settings"))
+  EXPECT_TRUE(
+      bad["rejected"].get<std::string>().starts_with("invalid args `settings` for command `save_settings`: "
+                                                     "invalid type: integer `5`, expected struct Settings"))
       << bad.dump();
   const auto operation = session_->execute(
       "return window.webkit.messageHandlers.vantorel.postMessage("
@@ -106,8 +108,9 @@ TEST_F(PageTest, PageNeverLeavesItsOrigin) {
   EXPECT_EQ(session_->execute("return window.open('vantorel://localhost/index.html') === null"), true);
   EXPECT_EQ(session_->execute("return location.href"), "vantorel://localhost/index.html");
   // The page's own pictures load; the capture scheme answers, for now with 404.
-  const std::string load = "return new Promise(r => { const i = new Image(); i.onload = () => r('load');"
-                           " i.onerror = () => r('error'); i.src = SRC; });";
+  const std::string load =
+      "return new Promise(r => { const i = new Image(); i.onload = () => r('load');"
+      " i.onerror = () => r('error'); i.src = SRC; });";
   auto image = [&](const std::string& src) {
     std::string script = load;
     script.replace(script.find("SRC"), 3, json(src).dump());

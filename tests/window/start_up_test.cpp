@@ -16,9 +16,7 @@ const std::filesystem::path kBinary = VANTOREL_BINARY;
 struct Start {
   TempDir home;
   Environment env;
-  Start() {
-    env.set("HOME", home.path().string()).set("XDG_DATA_HOME", (home / "data").string());
-  }
+  Start() { env.set("HOME", home.path().string()).set("XDG_DATA_HOME", (home / "data").string()); }
   std::filesystem::path err() const { return home / "stderr.txt"; }
   std::filesystem::path default_folder() const { return home / "data" / "Vantorel"; }
 };
@@ -61,7 +59,8 @@ TEST(StartUp, UnusableDataFolderStopsWithItsMessage) {
     const auto status = program.wait_for_exit(5s);
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
-    EXPECT_TRUE(read_text(start.err()).starts_with("the data folder is not available: Io(")) << read_text(start.err());
+    EXPECT_TRUE(read_text(start.err()).starts_with("the data folder is not available: Io("))
+        << read_text(start.err());
   }
 }
 
@@ -91,8 +90,9 @@ TEST(StartUp, DataAsTheLastArgumentUsesTheDefaultFolder) {
   EXPECT_TRUE(program.running());
   // "--data" given twice: the first one's value counts.
   Start second;
-  ChildProcess other(kBinary, {"--data", (second.home / "first").string(), "--data", (second.home / "second").string()},
-                     second.env, second.err());
+  ChildProcess other(
+      kBinary, {"--data", (second.home / "first").string(), "--data", (second.home / "second").string()},
+      second.env, second.err());
   EXPECT_TRUE(eventually([&] { return std::filesystem::is_directory(second.home / "first"); }, 10s));
   EXPECT_FALSE(std::filesystem::exists(second.home / "second"));
 }
@@ -114,7 +114,8 @@ TEST(StartUp, WebviewGetsTheDmabufSwitchOnlyWhenTheUserSetNone) {
     ChildProcess program(kBinary, {"--data", (start.home / "d").string()}, start.env, start.err());
     // The program's own environment block shows only what it was started
     // with; its webview processes inherit what it set.
-    ASSERT_TRUE(eventually([&] { return !webview_processes(program.pid()).empty(); }, 15s)) << read_text(start.err());
+    ASSERT_TRUE(eventually([&] { return !webview_processes(program.pid()).empty(); }, 15s))
+        << read_text(start.err());
     for (pid_t child : webview_processes(program.pid())) {
       EXPECT_EQ(environment_of(child, "WEBKIT_DISABLE_DMABUF_RENDERER"), c.seen) << command_name(child);
     }
@@ -125,7 +126,8 @@ TEST(StartUp, SecondLaunchHandsOverAndEndsWhileTheFirstStays) {
   Start start;
   const std::vector<std::string> args = {"--data", (start.home / "d").string()};
   ChildProcess first(kBinary, args, start.env, start.err());
-  ASSERT_TRUE(eventually([&] { return !webview_processes(first.pid()).empty(); }, 15s)) << read_text(start.err());
+  ASSERT_TRUE(eventually([&] { return !webview_processes(first.pid()).empty(); }, 15s))
+      << read_text(start.err());
   ChildProcess second(kBinary, args, start.env, start.home / "second-stderr.txt");
   EXPECT_EQ(second.wait_for_exit(10s), 0);
   EXPECT_TRUE(webview_processes(second.pid()).empty());
@@ -139,6 +141,7 @@ TEST(StartUp, NoDisplayStopsWithTheWindowMessage) {
   const auto status = program.wait_for_exit(10s);
   ASSERT_TRUE(status);
   EXPECT_NE(*status, 0);
-  EXPECT_TRUE(read_text(start.err()).starts_with("the window could not be opened: ")) << read_text(start.err());
+  EXPECT_TRUE(read_text(start.err()).starts_with("the window could not be opened: "))
+      << read_text(start.err());
   EXPECT_TRUE(std::filesystem::is_directory(start.home / "d"));  // the folder comes first
 }

@@ -1,11 +1,10 @@
 #include "tests/window/webdriver.h"
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <curl/curl.h>
 
 namespace vantorel_test {
 
@@ -90,7 +89,8 @@ std::unique_ptr<WebDriverSession> WebDriverSession::start(const std::filesystem:
   nlohmann::json browser_args = args;
   const nlohmann::json capabilities = {
       {"capabilities",
-       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary.string()}, {"args", browser_args}}}}}}}};
+       {{"alwaysMatch",
+         {{"webkitgtk:browserOptions", {{"binary", binary.string()}, {"args", browser_args}}}}}}}};
   auto created = session->request("POST", "/session", capabilities, 30);
   if (!created || !(*created)["value"].contains("sessionId")) return nullptr;
   session->session_ = (*created)["value"]["sessionId"].get<std::string>();

@@ -33,14 +33,15 @@ TEST(Bootstrap, FreshFolderAnswersDefaultsInOrder) {
   const auto reply = nlohmann::ordered_json::parse(answer.text);
   std::vector<std::string> keys;
   for (const auto& [key, value] : reply.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "loginConfigured", "cloudConfigured", "settings", "memory",
-                                            "accounts", "instances"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "loginConfigured", "cloudConfigured", "settings",
+                                            "memory", "accounts", "instances"}));
   EXPECT_EQ(reply["version"], "0.1.6");
-  EXPECT_EQ(reply["settings"].dump(), launcher_core::write_settings_json(launcher_core::default_settings()).dump());
-  EXPECT_EQ(reply["memory"].dump(), nlohmann::ordered_json({{"min", 1024},
-                                                            {"max", max_memory_mb()},
-                                                            {"total", launcher_core::total_memory_mb()}})
-                                        .dump());
+  EXPECT_EQ(reply["settings"].dump(),
+            launcher_core::write_settings_json(launcher_core::default_settings()).dump());
+  EXPECT_EQ(reply["memory"].dump(),
+            nlohmann::ordered_json(
+                {{"min", 1024}, {"max", max_memory_mb()}, {"total", launcher_core::total_memory_mb()}})
+                .dump());
   EXPECT_EQ(reply["accounts"].dump(), R"({"active":null,"list":[]})");
   EXPECT_EQ(reply["instances"].dump(), "[]");
   EXPECT_EQ(answer.text.find(' '), std::string::npos);  // compact
@@ -77,8 +78,9 @@ TEST(Bootstrap, ConfigurationDecidesTheTwoFlags) {
 TEST(Bootstrap, AnswersStoredDataAsItIs) {
   CommandHarness harness;
   write_text(harness.data_dir() / "settings.json", R"({"memoryMb": 100, "language": "en"})");
-  write_text(harness.data_dir() / "accounts.json",
-             R"({"active": "a1", "list": [{"id": "a1", "name": "Steve"}, {"id": "a2", "name": "Alex", "skin": "s"}]})");
+  write_text(
+      harness.data_dir() / "accounts.json",
+      R"({"active": "a1", "list": [{"id": "a1", "name": "Steve"}, {"id": "a2", "name": "Alex", "skin": "s"}]})");
   launcher_core::Instance older;
   older.id = "Older";
   older.name = "Older";
@@ -93,8 +95,9 @@ TEST(Bootstrap, AnswersStoredDataAsItIs) {
   const auto reply = answer_json(harness.call("bootstrap", "{}"));
   EXPECT_EQ(reply["settings"]["memoryMb"], 100);  // not corrected by reading
   EXPECT_EQ(reply["settings"]["language"], "en");
-  EXPECT_EQ(reply["accounts"].dump(),
-            R"({"active":"a1","list":[{"id":"a1","name":"Steve","skin":null},{"id":"a2","name":"Alex","skin":"s"}]})");
+  EXPECT_EQ(
+      reply["accounts"].dump(),
+      R"({"active":"a1","list":[{"id":"a1","name":"Steve","skin":null},{"id":"a2","name":"Alex","skin":"s"}]})");
   ASSERT_EQ(reply["instances"].size(), 2u);
   EXPECT_EQ(reply["instances"][0]["id"], "Newer");
   EXPECT_EQ(reply["instances"][1]["id"], "Older");
@@ -158,7 +161,8 @@ TEST(SaveSettings, ArgumentThatIsNoRecordLeavesTheFileAlone) {
     SCOPED_TRACE(bad);
     const auto answer = harness.call("save_settings", bad);
     EXPECT_EQ(answer.kind, Kind::Refused) << answer.text;
-    EXPECT_TRUE(answer.text.starts_with("invalid args `settings` for command `save_settings`: ")) << answer.text;
+    EXPECT_TRUE(answer.text.starts_with("invalid args `settings` for command `save_settings`: "))
+        << answer.text;
   }
   EXPECT_EQ(read_text(harness.data_dir() / "settings.json"), before);
 }

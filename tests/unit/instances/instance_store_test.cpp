@@ -1,10 +1,10 @@
 #include "core/instances/instance_store.h"
 
-#include <csignal>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <csignal>
 
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
@@ -51,7 +51,8 @@ TEST(InstanceStore, LoadTakesTheFolderNameAndSavingWritesItBack) {
   EXPECT_EQ(loaded->last_played, 200u);
   EXPECT_EQ(loaded->theme, Theme{});
   ASSERT_TRUE(save_instance(dir.path(), *loaded));
-  EXPECT_NE(read_text(dir / "instances/Survival/instance.json").find(R"("id": "Survival")"), std::string::npos);
+  EXPECT_NE(read_text(dir / "instances/Survival/instance.json").find(R"("id": "Survival")"),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "instances/Survival/instance.json.tmp"));
 }
 
@@ -129,10 +130,11 @@ TEST(InstanceStore, SavedFileOmitsAbsentLinksAndKeepsNullMemory) {
   Instance in = sample("Plain", 5, std::nullopt);
   ASSERT_TRUE(save_instance(dir.path(), in));
   const std::string text = read_text(dir / "instances/Plain/instance.json");
-  EXPECT_TRUE(text.starts_with("{\n  \"id\": \"Plain\",\n  \"name\": \"Plain\",\n  \"minecraft\": \"1.21.1\",\n"
-                               "  \"loader\": {\n    \"kind\": \"vanilla\"\n  },\n  \"memoryMb\": null,\n"
-                               "  \"created\": 5,\n  \"lastPlayed\": null,\n  \"installed\": false,\n"
-                               "  \"theme\": {\n    \"background\": \"none\","))
+  EXPECT_TRUE(
+      text.starts_with("{\n  \"id\": \"Plain\",\n  \"name\": \"Plain\",\n  \"minecraft\": \"1.21.1\",\n"
+                       "  \"loader\": {\n    \"kind\": \"vanilla\"\n  },\n  \"memoryMb\": null,\n"
+                       "  \"created\": 5,\n  \"lastPlayed\": null,\n  \"installed\": false,\n"
+                       "  \"theme\": {\n    \"background\": \"none\","))
       << text;
   EXPECT_TRUE(text.ends_with("\n  }\n}")) << text;
   for (const char* absent : {"\"process\"", "\"remote\"", "\"publication\"", "\"version\""}) {
@@ -171,7 +173,8 @@ TEST(InstanceStore, LinksRoundTripAndNullLinksDisappear) {
   auto published = load_instance(dir.path(), "x");
   ASSERT_TRUE(published) << published.error().debug();
   EXPECT_EQ(published->publication, (Publication{"p1", {}}));
-  EXPECT_TRUE(compact_json(instance_to_json(*published)).ends_with(R"("publication":{"id":"p1","folders":[]}})"));
+  EXPECT_TRUE(
+      compact_json(instance_to_json(*published)).ends_with(R"("publication":{"id":"p1","folders":[]}})"));
   ASSERT_TRUE(save_instance(dir.path(), *published));
   EXPECT_TRUE(read_text(dir / "instances/x/instance.json").ends_with("\"folders\": []\n  }\n}"));
 }

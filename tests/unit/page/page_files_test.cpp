@@ -1,8 +1,7 @@
 #include "app/page/page_files.h"
 
-#include <gtest/gtest.h>
-
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include "app/page/host_config.h"
 #include "app/page/page_scheme.h"
@@ -94,10 +93,12 @@ TEST(PageScheme, ServesFilesWithThePolicyAnd404ForTheRest) {
 }
 
 TEST(HostConfig, PolicyAndOrigin) {
-  EXPECT_EQ(content_security_policy(),
-            "default-src 'self'; img-src 'self' data: capture: http://capture.localhost https://cdn.modrinth.com "
-            "https://textures.minecraft.net; style-src 'self' 'unsafe-inline'; connect-src ipc: http://ipc.localhost; "
-            "object-src 'none'; base-uri 'none'; form-action 'none'");
+  EXPECT_EQ(
+      content_security_policy(),
+      "default-src 'self'; img-src 'self' data: capture: http://capture.localhost https://cdn.modrinth.com "
+      "https://textures.minecraft.net; style-src 'self' 'unsafe-inline'; connect-src ipc: "
+      "http://ipc.localhost; "
+      "object-src 'none'; base-uri 'none'; form-action 'none'");
   EXPECT_TRUE(is_page_address("vantorel://localhost/index.html"));
   EXPECT_TRUE(is_page_address("vantorel://localhost/"));
   EXPECT_FALSE(is_page_address("vantorel://localhost"));

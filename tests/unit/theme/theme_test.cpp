@@ -64,9 +64,11 @@ TEST(ThemeRecord, RefusedValuesNameWhatWasExpected) {
       {R"({"angle": 15.5})", "invalid type: floating point `15.5`, expected u16"},
       {R"({"shade": 50.0})", "invalid type: floating point `50.0`, expected u16"},
       {R"({"colors": null})", "invalid type: null, expected a sequence"},
-      {R"({"picture": {"fit": "Cover"}})", "unknown variant `Cover`, expected one of `cover`, `contain`, `tile`"},
+      {R"({"picture": {"fit": "Cover"}})",
+       "unknown variant `Cover`, expected one of `cover`, `contain`, `tile`"},
       {R"({"picture": {"fit": {"tile": 1}}})", "invalid type: integer `1`, expected unit variant"},
-      {R"({"picture": {"fit": {"tile": null, "cover": null}}})", "invalid value: map, expected map with a single key"},
+      {R"({"picture": {"fit": {"tile": null, "cover": null}}})",
+       "invalid value: map, expected map with a single key"},
       {R"({"picture": {"fit": 3}})", "invalid type: integer `3`, expected string or map"},
       {R"({"banner": "tall"})", "invalid type: string \"tall\", expected struct Banner"},
       {R"({"title": {"uppercase": 1}})", "invalid type: integer `1`, expected a boolean"},
@@ -83,11 +85,12 @@ TEST(ThemeRecord, RefusedValuesNameWhatWasExpected) {
 }
 
 TEST(ThemeRecord, WrittenWithEveryKeyInDeclarationOrder) {
-  EXPECT_EQ(compact_json(theme_to_json(Theme{})),
-            R"({"background":"none","effect":"aurora","colors":[],"accent":null,"logo":"plain",)"
-            R"("images":{"background":null,"banner":null,"logo":null,"icon":null},)"
-            R"("motion":{"speed":100,"size":100,"strength":100},"angle":150,"shade":35,"blur":0,)"
-            R"("picture":{"fit":"cover","x":50,"y":50,"zoom":100},)"
-            R"("banner":{"frame":{"fit":"cover","x":50,"y":50,"zoom":100},"height":220,"shade":60},)"
-            R"("title":{"font":"display","align":"left","color":null,"size":100,"spacing":10,"uppercase":false}})");
+  EXPECT_EQ(
+      compact_json(theme_to_json(Theme{})),
+      R"({"background":"none","effect":"aurora","colors":[],"accent":null,"logo":"plain",)"
+      R"("images":{"background":null,"banner":null,"logo":null,"icon":null},)"
+      R"("motion":{"speed":100,"size":100,"strength":100},"angle":150,"shade":35,"blur":0,)"
+      R"("picture":{"fit":"cover","x":50,"y":50,"zoom":100},)"
+      R"("banner":{"frame":{"fit":"cover","x":50,"y":50,"zoom":100},"height":220,"shade":60},)"
+      R"("title":{"font":"display","align":"left","color":null,"size":100,"spacing":10,"uppercase":false}})");
 }
