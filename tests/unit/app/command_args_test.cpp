@@ -29,7 +29,8 @@ void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases
   for (const auto& c : cases) {
     const auto answer = harness.call(c.command, c.args);
     if (std::string(c.refusal).empty()) {
-      EXPECT_EQ(answer.text, not_available_error(c.command)) << c.command << " " << c.args;
+      // Accepted: the body ran and answered (its value, or that it is not built yet).
+      EXPECT_NE(answer.kind, Kind::Refused) << c.command << " " << c.args << ": " << answer.text;
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -175,7 +176,7 @@ TEST(CommandArgs, BytesPayloadIsRefusedByEveryJsonKeyedReader) {
             "IPC call used a bytes payload");
   // Commands without JSON keys still run.
   for (const char* name : {"bootstrap", "open_store", "pick_files"}) {
-    EXPECT_EQ(harness.call(name, CommandPayload::bytes("raw")).text, not_available_error(name)) << name;
+    EXPECT_NE(harness.call(name, CommandPayload::bytes("raw")).kind, Kind::Refused) << name;
   }
 }
 

@@ -116,7 +116,8 @@ TEST(CommandTable, EveryCommandIsAnsweredOnceWithAnEmptyObject) {
       EXPECT_EQ(answer->kind, Kind::Refused) << spec.name << ": " << answer->text;
       EXPECT_NE(answer->text.find("missing required key"), std::string::npos) << answer->text;
     } else {
-      EXPECT_EQ(answer->text, not_available_error(spec.name));
+      // Built bodies answer their value or error; the others that they are not available yet.
+      EXPECT_NE(answer->kind, Kind::Refused) << spec.name << ": " << answer->text;
     }
   }
 }
