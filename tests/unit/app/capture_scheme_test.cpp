@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/instances/instance_store.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
@@ -40,11 +40,7 @@ class Responses : public SchemeResponder {
 class CaptureScheme : public testing::Test {
  protected:
   void SetUp() override {
-    launcher_core::Instance in;
-    in.id = "Mundo ñ";
-    in.name = "Mundo ñ";
-    in.minecraft = "1.20.1";
-    ASSERT_TRUE(launcher_core::save_instance(data(), in));
+    vantorel_test::save_sample_instance(data(), "Mundo ñ", "Mundo ñ");
     write_png(shots() / "a.png", 200, 100);
     write_png(shots() / "a+b.png", 20, 10);
     write_text(dir_ / "instances/Mundo ñ/theme/bg.webp", "webp bytes");
@@ -78,7 +74,7 @@ TEST_F(CaptureScheme, ScreenshotsAreServedWholeAsPng) {
 }
 
 TEST_F(CaptureScheme, SmallServesTheStoredThumbnail) {
-  for (const std::string path : {path_of("small", "a.png"), "//" + path_of("small", "a.png").substr(1)}) {
+  for (const std::string& path : {path_of("small", "a.png"), "//" + path_of("small", "a.png").substr(1)}) {
     auto image = load_capture_image(data(), path);
     ASSERT_TRUE(image) << path << ": " << image.error().debug();
     EXPECT_EQ(image->content_type, "image/jpeg");

@@ -6,6 +6,7 @@
 
 #include "core/instances/capture_paths.h"
 #include "core/instances/instance_store.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -22,15 +23,6 @@ void set_mtime(const std::filesystem::path& path, std::int64_t seconds, long nan
 void shot(const std::filesystem::path& path, std::int64_t taken) {
   write_text(path, "png bytes");
   set_mtime(path, taken);
-}
-
-void make_instance(const TempDir& dir, const std::string& id, const std::string& name, std::uint64_t created) {
-  Instance in;
-  in.id = id;
-  in.name = name;
-  in.minecraft = "1.20.1";
-  in.created = created;
-  ASSERT_TRUE(save_instance(dir.path(), in));
 }
 
 }  // namespace
@@ -60,10 +52,10 @@ TEST(Albums, CapturesAreNewestFirstThenByNameDescending) {
 
 TEST(Albums, InstancesFirstNewestFirstThenKeptAlbumsAndNoEmptyOnes) {
   TempDir dir;
-  make_instance(dir, "Older", "Older world", 10);
-  make_instance(dir, "Newer", "Newer world", 20);
-  make_instance(dir, "Empty", "No shots", 30);
-  make_instance(dir, "OnlyJpg", "Only jpg", 40);
+  vantorel_test::save_sample_instance(dir.path(), "Older", "Older world", 10);
+  vantorel_test::save_sample_instance(dir.path(), "Newer", "Newer world", 20);
+  vantorel_test::save_sample_instance(dir.path(), "Empty", "No shots", 30);
+  vantorel_test::save_sample_instance(dir.path(), "OnlyJpg", "Only jpg", 40);
   shot(dir / "instances/Older/minecraft/screenshots/1.png", 1);
   shot(dir / "instances/Newer/minecraft/screenshots/2.png", 2);
   shot(dir / "instances/OnlyJpg/minecraft/screenshots/3.jpg", 3);
@@ -102,7 +94,7 @@ TEST(Albums, KeptAlbumReadingNamesItsFaults) {
 
 TEST(Albums, AnAlbumIsTheInstancesScreenshotsElseAKeptAlbum) {
   TempDir dir;
-  make_instance(dir, "Both", "Both", 1);
+  vantorel_test::save_sample_instance(dir.path(), "Both", "Both", 1);
   std::filesystem::create_directories(dir / "captures/Both");
   std::filesystem::create_directories(dir / "captures/Kept");
   EXPECT_EQ(*album_dir(dir.path(), "Both"), dir / "instances/Both/minecraft/screenshots");  // the instance wins
@@ -113,7 +105,7 @@ TEST(Albums, AnAlbumIsTheInstancesScreenshotsElseAKeptAlbum) {
 
 TEST(Albums, CapturePathsAcceptOnlyExistingPngFiles) {
   TempDir dir;
-  make_instance(dir, "World", "World", 1);
+  vantorel_test::save_sample_instance(dir.path(), "World", "World", 1);
   const auto shots = dir / "instances/World/minecraft/screenshots";
   shot(shots / "a.png", 1);
   shot(shots / "shot.txt", 1);

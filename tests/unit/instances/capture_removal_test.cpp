@@ -7,6 +7,7 @@
 #include "core/instances/albums.h"
 #include "core/instances/instance_store.h"
 #include "tests/support/fake_game.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -20,13 +21,7 @@ namespace {
 class CaptureRemoval : public testing::Test {
  protected:
   Instance make_instance(const std::string& id, const std::string& name) {
-    Instance in;
-    in.id = id;
-    in.name = name;
-    in.minecraft = "1.20.1";
-    in.created = 5;
-    EXPECT_TRUE(save_instance(data(), in));
-    return in;
+    return vantorel_test::save_sample_instance(data(), id, name);
   }
   fs::path shots(const std::string& id) const { return dir_ / ("instances/" + id + "/minecraft/screenshots"); }
   void shot(const fs::path& path, std::int64_t taken, const std::string& bytes = "png") {

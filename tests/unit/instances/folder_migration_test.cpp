@@ -4,6 +4,7 @@
 
 #include "core/instances/instance_store.h"
 #include "tests/support/fake_game.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -16,13 +17,7 @@ namespace {
 class FolderMigration : public testing::Test {
  protected:
   Instance make_instance(const std::string& id, const std::string& name, std::uint64_t created = 1) {
-    Instance in;
-    in.id = id;
-    in.name = name;
-    in.minecraft = "1.20.1";
-    in.created = created;
-    EXPECT_TRUE(save_instance(data(), in));
-    return in;
+    return vantorel_test::save_sample_instance(data(), id, name, created);
   }
   std::vector<std::string> ids() const {
     std::vector<std::string> out;

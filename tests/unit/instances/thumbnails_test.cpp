@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/instances/instance_store.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
@@ -17,13 +17,7 @@ namespace {
 
 class Thumbnails : public testing::Test {
  protected:
-  void SetUp() override {
-    Instance in;
-    in.id = "World";
-    in.name = "World";
-    in.minecraft = "1.20.1";
-    ASSERT_TRUE(save_instance(dir_.path(), in));
-  }
+  void SetUp() override { vantorel_test::save_sample_instance(dir_.path(), "World", "World"); }
   fs::path shot(const std::string& file) const { return dir_ / ("instances/World/minecraft/screenshots/" + file); }
   fs::path thumbnail(const std::string& file) const { return dir_ / ("cache/thumbnails/World/" + file + ".jpg"); }
   std::vector<std::string> thumbnail_folder() const {
