@@ -71,9 +71,8 @@ int main(int argc, char** argv) {
   host.add_scheme(std::string(kCaptureScheme),
                   capture_scheme_handler(commands->launcher.data_dir(), std::make_shared<Decoding>()));
   // Old instance folders get their new names before the page can list them.
-  host.set_setup_hook([data = commands->launcher.data_dir()] {
-    return launcher_core::migrate_instance_folders(data);
-  });
+  host.set_setup_hook(
+      [data = commands->launcher.data_dir()] { return launcher_core::migrate_instance_folders(data); });
   host.set_command_handler([commands](std::string_view name, std::string_view args_json, ReplyPtr reply) {
     dispatch_command(*commands, name, args_json, std::move(reply));
   });

@@ -58,12 +58,15 @@ Result<CaptureImage> load_capture_image(const fs::path& data, std::string_view p
 }
 
 SchemeResponse image_response(int status, std::string content_type, std::string body) {
-  return SchemeResponse{
-      status, std::move(content_type), {{"Access-Control-Allow-Origin", std::string(kPageOrigin)}}, std::move(body)};
+  return SchemeResponse{status,
+                        std::move(content_type),
+                        {{"Access-Control-Allow-Origin", std::string(kPageOrigin)}},
+                        std::move(body)};
 }
 
 SchemeHandler capture_scheme_handler(fs::path data, std::shared_ptr<Decoding> decoding) {
-  return [data = std::move(data), decoding = std::move(decoding)](std::string path, SchemeResponderPtr responder) {
+  return [data = std::move(data), decoding = std::move(decoding)](std::string path,
+                                                                  SchemeResponderPtr responder) {
     decoding->submit([data, path = std::move(path), responder = std::move(responder)] {
       auto image = load_capture_image(data, path);
       responder->respond(image ? image_response(200, std::move(image->content_type), std::move(image->bytes))

@@ -39,9 +39,15 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
 
 Picture::Picture(GdkPixbuf* owned) : pixbuf_(owned, [](GdkPixbuf* p) { g_object_unref(p); }) {}
 
-int Picture::width() const { return gdk_pixbuf_get_width(pixbuf_.get()); }
-int Picture::height() const { return gdk_pixbuf_get_height(pixbuf_.get()); }
-bool Picture::has_alpha() const { return gdk_pixbuf_get_has_alpha(pixbuf_.get()) != FALSE; }
+int Picture::width() const {
+  return gdk_pixbuf_get_width(pixbuf_.get());
+}
+int Picture::height() const {
+  return gdk_pixbuf_get_height(pixbuf_.get());
+}
+bool Picture::has_alpha() const {
+  return gdk_pixbuf_get_has_alpha(pixbuf_.get()) != FALSE;
+}
 
 Result<Picture> decode_picture(std::string_view bytes, const char* format, std::uint64_t max_pixels) {
   GError* error = nullptr;

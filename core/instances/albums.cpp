@@ -63,8 +63,8 @@ Result<std::vector<Album>> list_albums(const fs::path& data) {
     if (!text) continue;
     auto kept = parse_kept_album(*text);
     if (!kept) continue;
-    albums.push_back(
-        Album{utf8_lossy(it->path().filename().string()), std::move(kept->name), true, list_captures(it->path())});
+    albums.push_back(Album{utf8_lossy(it->path().filename().string()), std::move(kept->name), true,
+                           list_captures(it->path())});
   }
   std::erase_if(albums, [](const Album& album) { return album.captures.empty(); });
   return albums;

@@ -1,7 +1,9 @@
 #include "core/instances/instance_names.h"
 
-#include <cstdint>
 #include <fmt/format.h>
+
+#include <cstdint>
+#include <string_view>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -18,14 +20,10 @@ bool is_control(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
+// What some file systems refuse in names, and what shells and URLs treat specially.
 bool is_refused_in_folder_names(char32_t cp) {
-  switch (cp) {
-    case U'\\': case U'/': case U':': case U'*': case U'?': case U'"': case U'<': case U'>': case U'|':
-    case U'!': case U'\'':
-      return true;
-    default:
-      return is_control(cp);
-  }
+  static constexpr std::u32string_view kRefused = U"\\/:*?\"<>|!'";
+  return is_control(cp) || kRefused.find(cp) != std::u32string_view::npos;
 }
 
 // No character outside ASCII lower-cases into one of the letters of these

@@ -1,10 +1,11 @@
 #include "core/instances/thumbnails.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fmt/format.h>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -17,8 +18,8 @@ namespace launcher_core {
 namespace fs = std::filesystem;
 
 ThumbnailSize thumbnail_size(int width, int height) {
-  const double factor = std::min(static_cast<double>(kThumbnailWidth) / width,
-                                 static_cast<double>(kThumbnailHeight) / height);
+  const double factor =
+      std::min(static_cast<double>(kThumbnailWidth) / width, static_cast<double>(kThumbnailHeight) / height);
   const auto side = [factor](int length) {
     return std::max(1, static_cast<int>(std::lround(length * factor)));
   };

@@ -30,7 +30,9 @@ FakeGame::FakeGame() {
   throw std::runtime_error("the fake game did not start");
 }
 
-FakeGame::~FakeGame() { stop(); }
+FakeGame::~FakeGame() {
+  stop();
+}
 
 void FakeGame::stop() {
   if (child_ <= 0) return;

@@ -13,7 +13,8 @@ launcher_core::Instance save_sample_instance(const std::filesystem::path& data, 
   in.name = name;
   in.minecraft = "1.20.1";
   in.created = created;
-  if (auto saved = launcher_core::save_instance(data, in); !saved) throw std::runtime_error(saved.error().debug());
+  if (auto saved = launcher_core::save_instance(data, in); !saved)
+    throw std::runtime_error(saved.error().debug());
   return in;
 }
 

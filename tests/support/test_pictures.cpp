@@ -11,8 +11,8 @@ namespace vantorel_test {
 std::string picture_bytes(int width, int height, const char* format, bool alpha, Rgba colour) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha ? TRUE : FALSE, 8, width, height);
   if (pixbuf == nullptr) throw std::runtime_error("no pixbuf");
-  gdk_pixbuf_fill(pixbuf, (guint32{colour.r} << 24) | (guint32{colour.g} << 16) | (guint32{colour.b} << 8) |
-                              colour.a);
+  gdk_pixbuf_fill(
+      pixbuf, (guint32{colour.r} << 24) | (guint32{colour.g} << 16) | (guint32{colour.b} << 8) | colour.a);
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* error = nullptr;
@@ -50,7 +50,8 @@ PictureInfo inspect_picture(const std::filesystem::path& path) {
   info.width = gdk_pixbuf_get_width(pixbuf);
   info.height = gdk_pixbuf_get_height(pixbuf);
   info.channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf) + (info.height / 2) * gdk_pixbuf_get_rowstride(pixbuf) +
+  const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf) +
+                        (info.height / 2) * gdk_pixbuf_get_rowstride(pixbuf) +
                         (info.width / 2) * info.channels;
   info.centre = Rgba{pixel[0], pixel[1], pixel[2], info.channels == 4 ? pixel[3] : std::uint8_t{255}};
   g_object_unref(pixbuf);

@@ -15,7 +15,8 @@ struct Rgba {
 // The bytes of a picture of one colour in "png" or "jpeg" (alpha only for PNG).
 std::string picture_bytes(int width, int height, const char* format, bool alpha = false, Rgba colour = {});
 // Writes a PNG of one colour, creating its folders.
-void write_png(const std::filesystem::path& path, int width, int height, bool alpha = false, Rgba colour = {});
+void write_png(const std::filesystem::path& path, int width, int height, bool alpha = false,
+               Rgba colour = {});
 
 struct PictureInfo {
   std::string format;  // as the library names it: "png", "jpeg", ...

@@ -53,8 +53,9 @@ TEST_F(InstanceCommands, CreateListEditAndChangeAnswerThePageForm) {
   EXPECT_EQ(made["installed"], false);
   EXPECT_EQ(ok("instances", "{}"), nlohmann::json::array({made}));
 
-  const auto with_loader = ok(
-      "create_instance", R"({"name":"Modded","minecraft":"1.21.1","loader":"fabric","loaderVersion":"0.16.10"})");
+  const auto with_loader =
+      ok("create_instance",
+         R"({"name":"Modded","minecraft":"1.21.1","loader":"fabric","loaderVersion":"0.16.10"})");
   EXPECT_EQ(with_loader["loader"], nlohmann::json::parse(R"({"kind":"fabric","version":"0.16.10"})"));
 
   const auto edited = ok("edit_instance", R"({"id":"My World","name":" Renamed ","memoryMb":512})");
@@ -64,7 +65,8 @@ TEST_F(InstanceCommands, CreateListEditAndChangeAnswerThePageForm) {
   EXPECT_EQ(ok("edit_instance", R"({"id":"My World","name":"Renamed"})")["memoryMb"], nullptr);
 
   const auto changed =
-      ok("change_version", R"({"id":"My World","minecraft":"1.21.1","loader":"neoforge","loaderVersion":"21.1.1"})");
+      ok("change_version",
+         R"({"id":"My World","minecraft":"1.21.1","loader":"neoforge","loaderVersion":"21.1.1"})");
   EXPECT_EQ(changed["minecraft"], "1.21.1");
   EXPECT_EQ(changed["loader"], nlohmann::json::parse(R"({"kind":"neoforge","version":"21.1.1"})"));
   EXPECT_EQ(changed["name"], "Renamed");
@@ -76,7 +78,8 @@ TEST_F(InstanceCommands, FailuresAnswerTheirErrorObjects) {
   EXPECT_FALSE(fs::exists(data() / "instances/X"));
   EXPECT_EQ(error("create_instance", R"({"name":"","minecraft":"1.20.1","loader":"vanilla"})"),
             R"({"code":"invalidName","detail":"invalid name"})");
-  EXPECT_EQ(error("edit_instance", R"({"id":"Nobody","name":"x"})"), R"({"code":"notFound","detail":"Nobody"})");
+  EXPECT_EQ(error("edit_instance", R"({"id":"Nobody","name":"x"})"),
+            R"({"code":"notFound","detail":"Nobody"})");
   EXPECT_EQ(error("delete_instance", R"({"id":"../x"})"),
             R"({"code":"data","detail":"unsafe path segment: ../x"})");
   EXPECT_EQ(error("delete_capture", R"({"album":"a","file":"shot.txt"})"),

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "tests/support/test_pictures.h"
 
 using namespace launcher_core;
@@ -74,7 +73,8 @@ TEST(Picture, TheDeclaredSizeIsCheckedBeforeDecoding) {
 }
 
 TEST(Picture, UndecodableBytesGiveTheDecodersMessage) {
-  for (const std::string& bytes : {std::string("not a picture"), png_declaring(10, 10).substr(0, 33), std::string()}) {
+  for (const std::string& bytes :
+       {std::string("not a picture"), png_declaring(10, 10).substr(0, 33), std::string()}) {
     auto refused = decode_picture(bytes, "png");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), ErrorKind::Data);

@@ -28,8 +28,10 @@ void shot(const std::filesystem::path& path, std::int64_t taken) {
 }  // namespace
 
 TEST(Albums, PngNamesInAnyLetterCase) {
-  for (const char* name : {"a.png", "A.PNG", "shot.Png", ".png", "Ñ.pNg"}) EXPECT_TRUE(is_png_name(name)) << name;
-  for (const char* name : {"png", "a.jpg", "a.png.txt", "apng", "a.pn", ""}) EXPECT_FALSE(is_png_name(name)) << name;
+  for (const char* name : {"a.png", "A.PNG", "shot.Png", ".png", "Ñ.pNg"})
+    EXPECT_TRUE(is_png_name(name)) << name;
+  for (const char* name : {"png", "a.jpg", "a.png.txt", "apng", "a.pn", ""})
+    EXPECT_FALSE(is_png_name(name)) << name;
 }
 
 TEST(Albums, CapturesAreNewestFirstThenByNameDescending) {
@@ -74,8 +76,9 @@ TEST(Albums, InstancesFirstNewestFirstThenKeptAlbumsAndNoEmptyOnes) {
                                          {"Older", "Older world", false, {{"1.png", 1}}},
                                          {"Gone", "Gone world", true, {{"9.png", 9}}}}));
   albums->resize(1);
-  EXPECT_EQ(albums_to_json(*albums).dump(),
-            R"([{"id":"Newer","name":"Newer world","deleted":false,"captures":[{"file":"2.png","taken":2}]}])");
+  EXPECT_EQ(
+      albums_to_json(*albums).dump(),
+      R"([{"id":"Newer","name":"Newer world","deleted":false,"captures":[{"file":"2.png","taken":2}]}])");
 }
 
 TEST(Albums, KeptAlbumReadingNamesItsFaults) {
@@ -97,7 +100,8 @@ TEST(Albums, AnAlbumIsTheInstancesScreenshotsElseAKeptAlbum) {
   vantorel_test::save_sample_instance(dir.path(), "Both", "Both", 1);
   std::filesystem::create_directories(dir / "captures/Both");
   std::filesystem::create_directories(dir / "captures/Kept");
-  EXPECT_EQ(*album_dir(dir.path(), "Both"), dir / "instances/Both/minecraft/screenshots");  // the instance wins
+  EXPECT_EQ(*album_dir(dir.path(), "Both"),
+            dir / "instances/Both/minecraft/screenshots");  // the instance wins
   EXPECT_EQ(*album_dir(dir.path(), "Kept"), dir / "captures/Kept");
   EXPECT_EQ(*album_dir(dir.path(), "Neither"), dir / "captures/Neither");
   EXPECT_EQ(album_dir(dir.path(), "..").error(), unsafe_segment_error(".."));
@@ -115,7 +119,8 @@ TEST(Albums, CapturePathsAcceptOnlyExistingPngFiles) {
   EXPECT_EQ(*capture_path(dir.path(), "World", "a.png"), shots / "a.png");
   EXPECT_EQ(*capture_path(dir.path(), "World", "link.png"), shots / "link.png");  // links are followed here
   for (const char* missing : {"shot.txt", "folder.png", "none.png"}) {
-    EXPECT_EQ(capture_path(dir.path(), "World", missing).error(), LauncherError(ErrorKind::NotFound, missing));
+    EXPECT_EQ(capture_path(dir.path(), "World", missing).error(),
+              LauncherError(ErrorKind::NotFound, missing));
   }
   EXPECT_EQ(capture_path(dir.path(), "World", "../a.png").error(), unsafe_segment_error("../a.png"));
   EXPECT_EQ(capture_path(dir.path(), "a/b", "a.png").error(), unsafe_segment_error("a/b"));

@@ -23,7 +23,9 @@ class CaptureRemoval : public testing::Test {
   Instance make_instance(const std::string& id, const std::string& name) {
     return vantorel_test::save_sample_instance(data(), id, name);
   }
-  fs::path shots(const std::string& id) const { return dir_ / ("instances/" + id + "/minecraft/screenshots"); }
+  fs::path shots(const std::string& id) const {
+    return dir_ / ("instances/" + id + "/minecraft/screenshots");
+  }
   void shot(const fs::path& path, std::int64_t taken, const std::string& bytes = "png") {
     write_text(path, bytes);
     const timespec times[2] = {{taken, 0}, {taken, 0}};
@@ -54,7 +56,8 @@ TEST_F(CaptureRemoval, DeletingAScreenshotTakesItsThumbnailAndKeepsTheRest) {
 TEST_F(CaptureRemoval, OnlyPngScreenshotsAndSafeNamesCanBeDeleted) {
   make_instance("World", "World");
   shot(shots("World") / "shot.txt", 1);
-  EXPECT_EQ(remove_capture(data(), "World", "shot.txt").error(), LauncherError(ErrorKind::NotFound, "shot.txt"));
+  EXPECT_EQ(remove_capture(data(), "World", "shot.txt").error(),
+            LauncherError(ErrorKind::NotFound, "shot.txt"));
   EXPECT_TRUE(fs::exists(shots("World") / "shot.txt"));
   EXPECT_EQ(remove_capture(data(), "World", "a/b.png").error(), unsafe_segment_error("a/b.png"));
   EXPECT_EQ(remove_capture(data(), "..", "b.png").error(), unsafe_segment_error(".."));
@@ -84,7 +87,8 @@ TEST_F(CaptureRemoval, RemovingAnInstanceKeepsItsScreenshotsAsAnAlbum) {
   EXPECT_EQ(read_text(dir_ / "captures/World/a.png"), "first");
   EXPECT_EQ(read_text(dir_ / "captures/World/b.PNG"), "second");
   EXPECT_FALSE(fs::exists(dir_ / "captures/World/c.jpg"));
-  EXPECT_EQ(*list_albums(data()), (std::vector<Album>{{"World", "My World", true, {{"b.PNG", 2}, {"a.png", 1}}}}));
+  EXPECT_EQ(*list_albums(data()),
+            (std::vector<Album>{{"World", "My World", true, {{"b.PNG", 2}, {"a.png", 1}}}}));
 }
 
 TEST_F(CaptureRemoval, AnInstanceWithoutScreenshotsLeavesNoAlbum) {

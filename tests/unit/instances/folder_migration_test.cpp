@@ -59,8 +59,9 @@ TEST_F(FolderMigration, OldFoldersAreRenamedAfterTheirInstanceWithEverythingInsi
   EXPECT_EQ(vantorel_test::read_text(dir_ / "instances/My_ World_/minecraft/screenshots/a.png"), "shot");
   EXPECT_EQ(vantorel_test::read_text(dir_ / "instances/My_ World_/theme/bg.png"), "look");
   // The stored id follows the folder.
-  EXPECT_NE(vantorel_test::read_text(dir_ / "instances/My_ World_/instance.json").find(R"("id": "My_ World_")"),
-            std::string::npos);
+  EXPECT_NE(
+      vantorel_test::read_text(dir_ / "instances/My_ World_/instance.json").find(R"("id": "My_ World_")"),
+      std::string::npos);
   ASSERT_TRUE(migrate_instance_folders(data()));  // a second start changes nothing
   EXPECT_EQ(ids(), std::vector<std::string>{"My_ World_"});
 }
@@ -77,7 +78,8 @@ TEST_F(FolderMigration, TakenNamesGetNumbersAndTheNewerInstanceGoesFirst) {
   EXPECT_EQ(load_instance(data(), "Survival (1)")->created, 10u);
   EXPECT_TRUE(load_instance(data(), "Creative (1)"));
   EXPECT_TRUE(load_instance(data(), "Kept (1)"));
-  EXPECT_EQ(ids(), (std::vector<std::string>{"Creative", "Creative (1)", "Kept (1)", "Survival", "Survival (1)"}));
+  EXPECT_EQ(ids(),
+            (std::vector<std::string>{"Creative", "Creative (1)", "Kept (1)", "Survival", "Survival (1)"}));
 }
 
 TEST_F(FolderMigration, ANameThatIsItselfAnOldIdMovesOnce) {

@@ -30,9 +30,8 @@ struct ResolveCall {
 class InstanceChanges : public testing::Test {
  protected:
   void SetUp() override {
-    server_.on(kManifestPath,
-               vantorel_test::Answer::json(vantorel_test::read_text(
-                   vantorel_test::real_fixture("vendor/version_manifest_v2.json"))));
+    server_.on(kManifestPath, vantorel_test::Answer::json(vantorel_test::read_text(
+                                  vantorel_test::real_fixture("vendor/version_manifest_v2.json"))));
     launcher_.emplace(vantorel_test::launcher_at(dir_.path(), server_));
   }
 
@@ -41,8 +40,8 @@ class InstanceChanges : public testing::Test {
 
   // Gives the requested version, or "0.16.10" when none was asked for.
   LoaderResolver resolver() {
-    return [this](LoaderKind kind, const std::string& minecraft, const std::optional<std::string>& requested)
-               -> Result<Loader> {
+    return [this](LoaderKind kind, const std::string& minecraft,
+                  const std::optional<std::string>& requested) -> Result<Loader> {
       calls_.push_back({kind, minecraft, requested});
       if (kind == LoaderKind::Vanilla) return Loader{};
       return Loader{kind, requested.value_or("0.16.10")};
@@ -190,7 +189,8 @@ TEST_F(InstanceChanges, ChangingTheVersionReplacesTheLoaderAndClearsInstalled) {
   made->theme.accent = "#112233";
   ASSERT_TRUE(save_instance(data(), *made));
 
-  auto changed = change_instance_version(launcher(), "World", "1.21.1", LoaderKind::Fabric, "0.17.2", resolver());
+  auto changed =
+      change_instance_version(launcher(), "World", "1.21.1", LoaderKind::Fabric, "0.17.2", resolver());
   ASSERT_TRUE(changed) << changed.error().debug();
   Instance expected = *made;
   expected.minecraft = "1.21.1";
@@ -211,7 +211,8 @@ TEST_F(InstanceChanges, ChangingTheVersionIsGuardedAndLeavesTheFileAsItWas) {
   ASSERT_TRUE(made);
   const auto file = data() / "instances/World/instance.json";
   const auto change = [&](const std::string& minecraft) {
-    return change_instance_version(launcher(), "World", minecraft, LoaderKind::Fabric, std::nullopt, resolver());
+    return change_instance_version(launcher(), "World", minecraft, LoaderKind::Fabric, std::nullopt,
+                                   resolver());
   };
 
   std::string saved = vantorel_test::read_text(file);

@@ -26,11 +26,9 @@ TEST(InstanceNames, WhiteSpaceRunsBecomeOneSpace) {
     std::string name;
   };
   const Case cases[] = {
-      {"  My   World  ", "My World"},
-      {"a\tb", "a b"},
+      {"  My   World  ", "My World"}, {"a\tb", "a b"},
       {"a\r\n\u00a0\u3000b", "a b"},  // line breaks, no-break and ideographic spaces
-      {"\u2003x\u2029", "x"},
-      {"Ñandú", "Ñandú"},
+      {"\u2003x\u2029", "x"},         {"Ñandú", "Ñandú"},
   };
   for (const auto& c : cases) {
     auto name = normalize_instance_name(c.given);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "core/fs/files.h"
 #include "tests/support/fake_game.h"
 #include "tests/support/temp_dir.h"

@@ -18,8 +18,12 @@ namespace {
 class Thumbnails : public testing::Test {
  protected:
   void SetUp() override { vantorel_test::save_sample_instance(dir_.path(), "World", "World"); }
-  fs::path shot(const std::string& file) const { return dir_ / ("instances/World/minecraft/screenshots/" + file); }
-  fs::path thumbnail(const std::string& file) const { return dir_ / ("cache/thumbnails/World/" + file + ".jpg"); }
+  fs::path shot(const std::string& file) const {
+    return dir_ / ("instances/World/minecraft/screenshots/" + file);
+  }
+  fs::path thumbnail(const std::string& file) const {
+    return dir_ / ("cache/thumbnails/World/" + file + ".jpg");
+  }
   std::vector<std::string> thumbnail_folder() const {
     std::vector<std::string> names;
     std::error_code ec;
@@ -43,7 +47,8 @@ TEST(ThumbnailSize, FitsTheBoxKeepingTheAspectRatio) {
       {1920, 1080, {640, 360}}, {1000, 1000, {360, 360}}, {100, 50, {640, 320}},
       {3000, 10, {640, 2}},     {10, 3000, {1, 360}},     {854, 480, {640, 360}},
   };
-  for (const auto& c : cases) EXPECT_EQ(thumbnail_size(c.width, c.height), c.size) << c.width << "x" << c.height;
+  for (const auto& c : cases)
+    EXPECT_EQ(thumbnail_size(c.width, c.height), c.size) << c.width << "x" << c.height;
 }
 
 TEST_F(Thumbnails, AScreenshotBecomesAStoredRgbJpegOfTheFittedSize) {
@@ -104,7 +109,8 @@ TEST_F(Thumbnails, BadNamesAreRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(make_thumbnail(dir_.path(), "World", "missing.png").error(),
             LauncherError(ErrorKind::NotFound, "missing.png"));
   write_text(shot("a.txt"), "x");
-  EXPECT_EQ(make_thumbnail(dir_.path(), "World", "a.txt").error(), LauncherError(ErrorKind::NotFound, "a.txt"));
+  EXPECT_EQ(make_thumbnail(dir_.path(), "World", "a.txt").error(),
+            LauncherError(ErrorKind::NotFound, "a.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "cache"));
 }
 
