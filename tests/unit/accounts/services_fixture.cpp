@@ -20,11 +20,7 @@ ServicesFixture::ServicesFixture() {
   server.on(kXstsPath, Answer::json(R"({"Token":"xsts-token","DisplayClaims":{"xui":[{"uhs":"xstshash"},)"
                                     R"({"uhs":"second"}]}})"));
   answer_game_token("game-token", 86400);
-  answer_profile({{"id", kProfileId},
-                  {"name", "Steve"},
-                  {"skins", json::array({{{"id", "s1"}, {"state", "ACTIVE"},
-                                          {"url", "http://textures.minecraft.net/texture/abc"}}})},
-                  {"capes", json::array()}});
+  server.on(kProfilePath, Answer::json(kProfileJson));
 }
 
 launcher_core::AccountServices ServicesFixture::services() {

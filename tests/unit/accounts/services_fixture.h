@@ -26,8 +26,11 @@ inline constexpr const char* kXstsPath = "/xsts/authorize";
 inline constexpr const char* kGameLoginPath = "/authentication/login_with_xbox";
 inline constexpr const char* kProfilePath = "/minecraft/profile";
 
-// The profile id the default answers belong to.
+// The profile id the default answers belong to, and the default profile.
 inline constexpr const char* kProfileId = "4c7b0e3a9f2d4b6e8a1c5d7f9b3e2a10";
+inline constexpr const char* kProfileJson =
+    R"({"id":"4c7b0e3a9f2d4b6e8a1c5d7f9b3e2a10","name":"Steve","skins":[{"id":"s1","state":"ACTIVE",)"
+    R"("url":"http://textures.minecraft.net/texture/abc"}],"capes":[]})";
 
 class ServicesFixture {
  public:
