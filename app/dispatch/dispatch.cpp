@@ -11,7 +11,6 @@
 #include "app/dispatch/command_table.h"
 
 namespace vantorel {
-namespace {
 
 // Arguments are read where the command runs, so a task reads its own.
 Answer run_command(const CommandSpec& spec, const CommandContext& context, const CommandPayload& payload) {
@@ -25,8 +24,6 @@ Answer run_command(const CommandSpec& spec, const CommandContext& context, const
     return error_answer(launcher_core::LauncherError::io_message("the command failed"));
   }
 }
-
-}  // namespace
 
 bool dispatch_command(const CommandContext& context, std::string_view name, CommandPayload payload,
                       ReplyPtr reply) {

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/command_bridge.h"
+#include "app/dispatch/answer.h"
 #include "app/dispatch/command_context.h"
+#include "app/dispatch/command_spec.h"
 
 namespace vantorel {
 
@@ -15,7 +17,12 @@ namespace vantorel {
 // refused with the plain text "Command {name} not found" and gives false.
 bool dispatch_command(const CommandContext& context, std::string_view name, CommandPayload payload,
                       ReplyPtr reply);
-// As above, with the JSON text of the arguments object.
+// Reads the arguments of one call of the row, runs its body and writes the
+// answer, all on the calling thread. A body that throws still gives exactly
+// one answer (an Io error with the exception's text).
+Answer run_command(const CommandSpec& spec, const CommandContext& context, const CommandPayload& payload);
+
+// As dispatch_command above, with the JSON text of the arguments object.
 bool dispatch_command(const CommandContext& context, std::string_view name, std::string_view args_json,
                       ReplyPtr reply);
 
