@@ -63,6 +63,7 @@ struct IoError {
 
   std::string display() const;
   std::string debug() const;
+  bool operator==(const IoError&) const = default;
 };
 
 class LauncherError {

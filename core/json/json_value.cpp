@@ -13,6 +13,10 @@ constexpr std::size_t kMaxDepth = 128;
 
 struct Cursor {
   Position position;
+  // Where the parser was before its last character, and that character: the
+  // number scanner reads one character past a number before it reports it.
+  Position previous;
+  char last = 0;
 };
 
 // A character iterator that keeps the line and column of what the parser has
@@ -29,6 +33,8 @@ class CountingIterator {
   CountingIterator(const char* p, Cursor* cursor) : p_(p), cursor_(cursor) {}
   reference operator*() const { return *p_; }
   CountingIterator& operator++() {
+    cursor_->previous = cursor_->position;
+    cursor_->last = *p_;
     if (*p_ == '\n') {
       ++cursor_->position.line;
       cursor_->position.column = 0;
@@ -69,6 +75,7 @@ class TreeBuilder {
   }
   bool number_integer(number_integer_t v) {
     Value value;
+    value.end = number_end();
     if (v >= 0) {
       value.type = Type::Unsigned;
       value.unsigned_ = static_cast<std::uint64_t>(v);
@@ -76,20 +83,22 @@ class TreeBuilder {
       value.type = Type::Integer;
       value.integer = v;
     }
-    return add(std::move(value));
+    return add(std::move(value), true);
   }
   bool number_unsigned(number_unsigned_t v) {
     Value value;
+    value.end = number_end();
     value.type = Type::Unsigned;
     value.unsigned_ = v;
-    return add(std::move(value));
+    return add(std::move(value), true);
   }
   bool number_float(number_float_t v, const string_t& raw) {
     Value value;
+    value.end = number_end();
     value.type = Type::Float;
     value.floating = v;
     value.text = raw;
-    return add(std::move(value));
+    return add(std::move(value), true);
   }
   bool string(string_t& v) {
     Value value;
@@ -115,7 +124,8 @@ class TreeBuilder {
     if (what.rfind("[json.exception.parse_error", 0) == 0 && colon != std::string::npos) {
       what = what.substr(colon + 2);
     }
-    error_ = error_at(what, cursor_->position);
+    // The offending character was read last; a newline would put the report on the next line.
+    error_ = error_at(what, cursor_->last == '\n' ? cursor_->previous : cursor_->position);
     return false;
   }
 
@@ -134,8 +144,13 @@ class TreeBuilder {
     }
     return &parent.members.back().second;
   }
-  bool add(Value value) {
-    value.end = cursor_->position;
+  Position number_end() const {
+    const char c = cursor_->last;
+    const bool part_of_number = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    return part_of_number ? cursor_->position : cursor_->previous;
+  }
+  bool add(Value value, bool keep_end = false) {
+    if (!keep_end) value.end = cursor_->position;
     *slot() = std::move(value);
     return true;
   }

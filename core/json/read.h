@@ -73,6 +73,16 @@ Result<std::vector<std::pair<std::string, T>>> read_map(const Value& value, cons
   return out;
 }
 
+// A JSON map into a sorted map, a repeated key keeping the later value.
+template <class T>
+Result<std::map<std::string, T, std::less<>>> read_text_map(const Value& value, const FieldReader<T>& inner) {
+  auto entries = read_map<T>(value, inner);
+  if (!entries) return std::unexpected(std::move(entries).error());
+  std::map<std::string, T, std::less<>> out;
+  for (auto& [key, item] : *entries) out.insert_or_assign(std::move(key), std::move(item));
+  return out;
+}
+
 // Reads the members of one record. Keys the record does not ask for are
 // ignored; a key it asks for that occurs twice fails.
 class ObjectReader {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -26,14 +27,19 @@ void global_init() {
 
 }  // namespace
 
-// The shared part: DNS cache and TLS sessions, guarded by one mutex per data kind.
+// The shared part: DNS cache and TLS sessions, guarded by one mutex per data
+// kind, and every transfer handle made for this client on any thread. When
+// the client goes, its handles go with it, so no idle connection outlives it.
 struct HttpClient::State {
   NetPolicy policy;
   CURLSH* share = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::uint64_t id = 0;
+  std::mutex handles_mutex;
+  std::vector<CURL*> handles;
 
   ~State() {
+    for (CURL* h : handles) curl_easy_cleanup(h);
     if (share != nullptr) curl_share_cleanup(share);
   }
 };
@@ -45,32 +51,38 @@ void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
 }
 void share_unlock(CURL*, curl_lock_data data, void* user) { static_cast<HttpClient::State*>(user)->locks[data].unlock(); }
 
-// One easy handle per thread and client. Each entry keeps its client's shared
-// state alive, so the share outlives every handle attached to it.
+// One easy handle per thread and client, so each thread reuses its connections.
+// The client owns the handles; a thread that ends gives its own back.
 struct ThreadHandles {
   struct Entry {
     std::uint64_t id;
     CURL* handle;
-    std::shared_ptr<HttpClient::State> state;
+    std::weak_ptr<HttpClient::State> state;
   };
   std::vector<Entry> entries;
 
   ~ThreadHandles() {
-    for (auto& e : entries) curl_easy_cleanup(e.handle);
+    for (auto& e : entries) {
+      if (auto state = e.state.lock()) {
+        std::lock_guard lock(state->handles_mutex);
+        std::erase(state->handles, e.handle);
+        curl_easy_cleanup(e.handle);
+      }
+    }
   }
 
   CURL* get(const std::shared_ptr<HttpClient::State>& state) {
     for (auto& e : entries) {
       if (e.id == state->id) return e.handle;
     }
-    // Drop the handles of clients that nobody else holds any more.
-    std::erase_if(entries, [](Entry& e) {
-      if (e.state.use_count() > 1) return false;
-      curl_easy_cleanup(e.handle);
-      return true;
-    });
+    // Handles of clients that are gone were cleaned up with them.
+    std::erase_if(entries, [](const Entry& e) { return e.state.expired(); });
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return nullptr;
+    {
+      std::lock_guard lock(state->handles_mutex);
+      state->handles.push_back(handle);
+    }
     entries.push_back({state->id, handle, state});
     return handle;
   }
@@ -81,6 +93,12 @@ thread_local ThreadHandles thread_handles;
 struct Transfer {
   ResponseSink* sink = nullptr;
   std::stop_token stop;
+  // Inactivity: the answer fails when nothing arrives (or leaves) for this long.
+  std::chrono::steady_clock::duration read_timeout{};
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t last_down = 0;
+  curl_off_t last_up = 0;
+  bool timed_out = false;
   long status = 0;
   bool location = false;
   bool headers_done = false;
@@ -91,6 +109,7 @@ struct Transfer {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  t->last_activity = std::chrono::steady_clock::now();
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
@@ -134,9 +153,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* t = static_cast<Transfer*>(user);
-  return t->stop.stop_requested() ? 1 : 0;
+  if (t->stop.stop_requested()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (down != t->last_down || up != t->last_up) {
+    t->last_down = down;
+    t->last_up = up;
+    t->last_activity = now;
+  } else if (now - t->last_activity > t->read_timeout) {
+    t->timed_out = true;
+    return 1;
+  }
+  return 0;
 }
 
 class BufferSink final : public ResponseSink {
@@ -205,6 +234,7 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   Transfer t;
   t.sink = &sink;
   t.stop = stop;
+  t.read_timeout = state_->policy.read_timeout;
 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_SHARE, state_->share);
@@ -273,7 +303,9 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
     return outcome;
   }
   if (t.aborted_by_sink) return outcome;
-  if (code == CURLE_ABORTED_BY_CALLBACK || stop.stop_requested()) {
+  if (t.timed_out) {
+    outcome.error = network_error_from_code(CURLE_OPERATION_TIMEDOUT);
+  } else if (code == CURLE_ABORTED_BY_CALLBACK || stop.stop_requested()) {
     outcome.error = LauncherError(ErrorKind::Cancelled);
   } else {
     outcome.error = network_error_from_code(code);

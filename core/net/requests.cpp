@@ -13,7 +13,58 @@ LauncherError unsuccessful_status_error(long status, std::string_view url) {
   return LauncherError(ErrorKind::Network, fmt::format("{} ({})", status_text(status), url));
 }
 
-Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::stop_token stop) {
+namespace {
+
+// Lets only a successful answer through to the receiver; the body of any other
+// answer is read and dropped, so its connection stays usable.
+class SuccessFilter final : public ResponseSink {
+ public:
+  explicit SuccessFilter(BodyReceiver& receiver) : receiver_(receiver) {}
+
+  bool on_headers(long status, const std::vector<HttpHeader>& headers) override {
+    success_ = status >= 200 && status < 300;
+    if (!success_) return true;
+    return keep(receiver_.begin(status, headers));
+  }
+  bool on_data(std::string_view chunk) override { return !success_ || keep(receiver_.take(chunk)); }
+
+  bool success() const { return success_; }
+  // The receiver's own reason for ending the transfer.
+  std::optional<LauncherError>& refusal() { return refusal_; }
+
+ private:
+  bool keep(Status status) {
+    if (status) return true;
+    refusal_ = std::move(status).error();
+    return false;
+  }
+
+  BodyReceiver& receiver_;
+  bool success_ = false;
+  std::optional<LauncherError> refusal_;
+};
+
+class ResponseReceiver final : public BodyReceiver {
+ public:
+  explicit ResponseReceiver(HttpResponse& out) : out_(out) {}
+  Status begin(long status, const std::vector<HttpHeader>& headers) override {
+    out_.status = status;
+    out_.headers = headers;
+    out_.body.clear();
+    return {};
+  }
+  Status take(std::string_view chunk) override {
+    out_.body.append(chunk);
+    return {};
+  }
+
+ private:
+  HttpResponse& out_;
+};
+
+}  // namespace
+
+Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiver, std::stop_token stop) {
   const NetPolicy& policy = client.policy();
   HttpRequest request;
   request.url = std::string(url);
@@ -22,22 +73,10 @@ Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::sto
     if (attempt > 1) {
       if (!sleep_for(policy.first_retry_wait * (1 << (attempt - 2)), stop)) return fail(ErrorKind::Cancelled);
     }
-    HttpResponse response;
-    struct Sink final : ResponseSink {
-      HttpResponse& out;
-      explicit Sink(HttpResponse& o) : out(o) {}
-      bool on_headers(long status, const std::vector<HttpHeader>& headers) override {
-        out.status = status;
-        out.headers = headers;
-        return true;
-      }
-      bool on_data(std::string_view chunk) override {
-        out.body.append(chunk);
-        return true;
-      }
-    } sink(response);
-    auto outcome = client.execute(request, sink, stop);
-    const bool success = outcome.headers_done && outcome.status >= 200 && outcome.status < 300;
+    SuccessFilter filter(receiver);
+    auto outcome = client.execute(request, filter, stop);
+    if (filter.refusal()) return fail(std::move(*filter.refusal()));
+    const bool success = outcome.headers_done && filter.success();
     if (outcome.error) {
       if (outcome.error->kind() == ErrorKind::Cancelled) return fail(std::move(*outcome.error));
       // The answer was good but its body broke off: reading is not retried.
@@ -48,10 +87,17 @@ Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::sto
       }
     }
     if (outcome.status == 404) return fail(ErrorKind::NotFound, std::string(url));
-    if (success && !outcome.error) return response;
+    if (success) return {};
     last = unsuccessful_status_error(outcome.status, url);
   }
   return fail(std::move(*last));
+}
+
+Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::stop_token stop) {
+  HttpResponse response;
+  ResponseReceiver receiver(response);
+  LC_TRY(stream_get(client, url, receiver, stop));
+  return response;
 }
 
 Result<std::string> get_text(HttpClient& client, std::string_view url, std::stop_token stop) {

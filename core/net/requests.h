@@ -13,6 +13,21 @@
 
 namespace launcher_core {
 
+// Takes a successful (2xx) answer as it arrives. An error returned by either
+// call ends the transfer and becomes the result of the request.
+class BodyReceiver {
+ public:
+  virtual ~BodyReceiver() = default;
+  virtual Status begin(long status, const std::vector<HttpHeader>& headers) = 0;
+  virtual Status take(std::string_view chunk) = 0;
+};
+
+// A GET with the retry rule above, streaming the successful answer into the
+// receiver. Unsuccessful answers never reach it. A failure while the body is
+// arriving is not retried, since the receiver has already taken part of it.
+Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiver,
+                  std::stop_token stop = {});
+
 // A successful (2xx) answer with its body, or the error after all attempts.
 // A failure while reading a successful answer's body is not retried.
 Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::stop_token stop = {});

@@ -1,0 +1,89 @@
+#include "bench/download/corpus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/net/digest.h"
+
+namespace bench {
+
+namespace {
+
+constexpr std::size_t kSmallStride = 4096;
+constexpr std::size_t kLargeStride = 65536;
+
+std::size_t stride(const FileSet& set) {
+  return set.size >= (1u << 20) ? kLargeStride : kSmallStride;
+}
+
+std::string make_corpus() {
+  const std::size_t length = std::max(kSmallFiles.size + kSmallFiles.count * kSmallStride,
+                                      kLargeFiles.size + kLargeFiles.count * kLargeStride);
+  std::string bytes(length, '\0');
+  std::uint64_t x = 0x9e3779b97f4a7c15ull;
+  for (std::size_t i = 0; i + 8 <= length; i += 8) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    std::memcpy(bytes.data() + i, &x, 8);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string_view corpus() {
+  static const std::string bytes = make_corpus();
+  return bytes;
+}
+
+std::string_view file_bytes(const FileSet& set, std::size_t index) {
+  return corpus().substr(index * stride(set), set.size);
+}
+
+std::string file_address(const FileSet& set, std::size_t index) {
+  return "/" + set.name + "/" + std::to_string(index);
+}
+
+std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std::string& base,
+                                                   const std::filesystem::path& dest) {
+  std::vector<launcher_core::DownloadItem> items;
+  for (std::size_t i = 0; i < set.count; ++i) {
+    auto hasher = launcher_core::hasher_for_hex(40);
+    hasher->update(file_bytes(set, i));
+    items.push_back({set.size, base + file_address(set, i), dest / std::to_string(i), hasher->finish_hex()});
+  }
+  return items;
+}
+
+void write_manifest(const std::filesystem::path& file,
+                    const std::vector<launcher_core::DownloadItem>& items) {
+  std::ofstream out(file, std::ios::trunc);
+  for (const auto& item : items) {
+    out << item.size.value_or(0) << '\t' << item.hash << '\t' << item.url << '\t' << item.path.string()
+        << '\n';
+  }
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<launcher_core::DownloadItem> read_manifest(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::vector<launcher_core::DownloadItem> items;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string size, hash, url, path;
+    std::getline(fields, size, '\t');
+    std::getline(fields, hash, '\t');
+    std::getline(fields, url, '\t');
+    std::getline(fields, path);
+    items.push_back({std::stoull(size), url, path, hash});
+  }
+  return items;
+}
+
+}  // namespace bench

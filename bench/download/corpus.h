@@ -1,0 +1,39 @@
+#pragma once
+// The benchmark's files: deterministic bytes that the server and the clients
+// derive alike, so every fetched file can be checked against its digest.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/net/download_item.h"
+
+namespace bench {
+
+struct FileSet {
+  std::string name;  // "small" or "large", also the address folder
+  std::size_t count;
+  std::size_t size;
+};
+
+inline const FileSet kSmallFiles{"small", 2000, 16 * 1024};
+inline const FileSet kLargeFiles{"large", 20, 20 * 1024 * 1024};
+
+// The bytes every file is cut from.
+std::string_view corpus();
+// File `index` of the set.
+std::string_view file_bytes(const FileSet& set, std::size_t index);
+// "/<set>/<index>"
+std::string file_address(const FileSet& set, std::size_t index);
+
+// The set as download items under `dest`, with SHA-1 digests.
+std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std::string& base,
+                                                   const std::filesystem::path& dest);
+
+// A list of items, one a line: size, digest, address, path, tab-separated.
+void write_manifest(const std::filesystem::path& file, const std::vector<launcher_core::DownloadItem>& items);
+std::vector<launcher_core::DownloadItem> read_manifest(const std::filesystem::path& file);
+
+}  // namespace bench

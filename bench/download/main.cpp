@@ -1,0 +1,269 @@
+// The download benchmark: the engine against curl and aria2c on a local
+// server, and the engine's verification against sha1sum. Run by bench/run.sh.
+//
+//   serve <port-file>                  the local server (until SIGTERM)
+//   fetch <manifest>                   the engine downloads the listed files
+//   verify <manifest>                  the engine checks the listed files with their digests
+//   lists <base-url> <small|large> <dest> <prefix>
+//                                      writes <prefix>.manifest, .curl and .aria2 for manual runs
+//   report <base-url> <work> [rounds]  runs every measurement and prints the table
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/download/corpus.h"
+#include "bench/download/measure.h"
+#include "bench/download/server.h"
+#include "core/net/download.h"
+
+namespace fs = std::filesystem;
+using launcher_core::DownloadItem;
+
+namespace {
+
+int fetch(const fs::path& manifest) {
+  const auto items = bench::read_manifest(manifest);
+  auto client = launcher_core::HttpClient::build();
+  if (!client) return 2;
+  auto result = launcher_core::download_all(**client, items, false, {});
+  if (!result) {
+    std::cerr << "fetch: " << result.error().debug() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int verify(const fs::path& manifest) {
+  const auto items = bench::read_manifest(manifest);
+  auto missing = launcher_core::find_missing_files(items, true, {});
+  if (!missing || !missing->empty()) {
+    std::cerr << "verify: "
+              << (missing ? std::to_string(missing->size()) + " files differ" : missing.error().debug())
+              << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+struct Tool {
+  std::string name;
+  std::vector<std::string> argv;
+};
+
+struct Figures {
+  double seconds = 0;  // median of the rounds
+  long peak_kib = 0;   // largest of the rounds
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool all_present(const std::vector<DownloadItem>& items) {
+  return std::all_of(items.begin(), items.end(),
+                     [](const DownloadItem& item) { return launcher_core::is_file_current(item, true); });
+}
+
+void write_curl_config(const fs::path& file, const std::vector<DownloadItem>& items) {
+  std::ofstream out(file, std::ios::trunc);
+  for (const auto& item : items)
+    out << "url = \"" << item.url << "\"\noutput = \"" << item.path.string() << "\"\n";
+}
+
+void write_aria2_input(const fs::path& file, const std::vector<DownloadItem>& items) {
+  std::ofstream out(file, std::ios::trunc);
+  for (const auto& item : items) out << item.url << "\n  out=" << item.path.filename().string() << '\n';
+}
+
+// The set's list for each client: "<prefix>.manifest", ".curl" and ".aria2".
+std::vector<DownloadItem> write_lists(const bench::FileSet& set, const std::string& base,
+                                      const fs::path& dest, const fs::path& prefix) {
+  const auto items = bench::set_items(set, base, dest);
+  bench::write_manifest(prefix.string() + ".manifest", items);
+  write_curl_config(prefix.string() + ".curl", items);
+  write_aria2_input(prefix.string() + ".aria2", items);
+  return items;
+}
+
+// Runs every tool `rounds` times, interleaved, each into an empty folder.
+std::map<std::string, Figures> measure_tools(const std::vector<Tool>& tools, const fs::path& dest,
+                                             const std::vector<DownloadItem>& expected, int rounds,
+                                             bool fresh_dest) {
+  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, Figures> figures;
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& tool : tools) {
+      if (fresh_dest) {
+        fs::remove_all(dest);
+        fs::create_directories(dest);
+      }
+      // Earlier rounds' writes go to disk now, not during this one.
+      ::sync();
+      const bench::Measured m = bench::run_measured(tool.argv);
+      if (m.exit_code != 0)
+        throw std::runtime_error(tool.name + " failed with exit code " + std::to_string(m.exit_code));
+      if (!all_present(expected)) throw std::runtime_error(tool.name + " left files missing or wrong");
+      times[tool.name].push_back(m.seconds);
+      figures[tool.name].peak_kib = std::max(figures[tool.name].peak_kib, m.peak_kib);
+    }
+  }
+  for (auto& [name, f] : figures) f.seconds = median(times[name]);
+  return figures;
+}
+
+void print_row(const std::string& name, const Figures& f, std::size_t files, std::uint64_t bytes) {
+  fmt::print("  {:<34} {:>8.3f} s {:>10.0f} files/s {:>9.1f} MB/s {:>8.1f} MiB peak\n", name, f.seconds,
+             files / f.seconds, bytes / f.seconds / 1e6, f.peak_kib / 1024.0);
+}
+
+// A target of 0 only shows the ratio.
+bool print_ratio(const std::string& what, double ratio, double target) {
+  if (target <= 0) {
+    fmt::print("  {:<58} {:>6.2f}x\n", what, ratio);
+    return true;
+  }
+  const bool met = ratio >= target;
+  fmt::print("  {:<58} {:>6.2f}x  (target {:.1f}x: {})\n", what, ratio, target, met ? "met" : "NOT met");
+  return met;
+}
+
+struct SetTargets {
+  double files_vs_curl;
+  double files_vs_aria2c;
+  double bytes_vs_curl;
+  double bytes_vs_aria2c;
+};
+
+bool report_set(const bench::FileSet& set, const std::string& label, const std::string& self,
+                const std::string& base, const fs::path& work, int rounds, const SetTargets& targets,
+                long& engine_peak) {
+  const fs::path dest = work / "dest";
+  const auto items = write_lists(set, base, dest, work / set.name);
+  const fs::path manifest = work / (set.name + ".manifest");
+  const fs::path curl_config = work / (set.name + ".curl");
+  const fs::path aria2_input = work / (set.name + ".aria2");
+
+  const std::vector<Tool> tools = {
+      {"engine (download_all)", {self, "fetch", manifest.string()}},
+      {"curl --parallel --parallel-max 16",
+       {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "-K",
+        curl_config.string()}},
+      {"aria2c -j 16",
+       {"aria2c", "-j", "16", "--no-conf", "-q", "--allow-overwrite=true", "--auto-file-renaming=false", "-d",
+        dest.string(), "-i", aria2_input.string()}},
+  };
+  const auto f = measure_tools(tools, dest, items, rounds, true);
+  fs::remove_all(dest);
+
+  const std::uint64_t bytes = static_cast<std::uint64_t>(set.count) * set.size;
+  fmt::print("\n{}: {} files of {} KiB, median of {} rounds\n", label, set.count, set.size / 1024, rounds);
+  for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
+  const double engine = f.at(tools[0].name).seconds;
+  const double curl = f.at(tools[1].name).seconds;
+  const double aria2c = f.at(tools[2].name).seconds;
+  engine_peak = f.at(tools[0].name).peak_kib;
+  bool met = true;
+  met &= print_ratio("engine / curl, files/s", curl / engine, targets.files_vs_curl);
+  met &= print_ratio("engine / aria2c, files/s", aria2c / engine, targets.files_vs_aria2c);
+  met &= print_ratio("engine / curl, MB/s", curl / engine, targets.bytes_vs_curl);
+  met &= print_ratio("engine / aria2c, MB/s", aria2c / engine, targets.bytes_vs_aria2c);
+  return met;
+}
+
+// 4,000 files of 75 to 225 KiB (about 600 MB), in 40 folders.
+std::vector<DownloadItem> make_verify_files(const fs::path& root) {
+  const std::string_view bytes = bench::corpus();
+  std::vector<DownloadItem> items;
+  for (std::size_t i = 0; i < 4000; ++i) {
+    const std::size_t size = 75 * 1024 + (i * 7919) % (150 * 1024 + 1);
+    const std::string_view body = bytes.substr((i * 4099) % (bytes.size() - size), size);
+    const fs::path path = root / std::to_string(i % 40) / std::to_string(i);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(body.data(), static_cast<std::streamsize>(size));
+    auto hasher = launcher_core::hasher_for_hex(40);
+    hasher->update(body);
+    items.push_back({size, "", path, hasher->finish_hex()});
+  }
+  return items;
+}
+
+bool report_verify(const std::string& self, const fs::path& work, int rounds) {
+  const fs::path root = work / "verify";
+  const auto items = make_verify_files(root);
+  std::uint64_t bytes = 0;
+  for (const auto& item : items) bytes += *item.size;
+  const fs::path manifest = work / "verify.manifest";
+  bench::write_manifest(manifest, items);
+  const std::string find = "find '" + root.string() + "' -type f -print0 | xargs -0 -P 8 ";
+  const std::vector<Tool> tools = {
+      {"engine (find_missing_files, verify)", {self, "verify", manifest.string()}},
+      {"find | xargs -P 8 sha1sum", {"sh", "-c", find + "sha1sum"}},
+      {"find | xargs -P 8 -n 100 sha1sum", {"sh", "-c", find + "-n 100 sha1sum"}},
+  };
+  // A first pass so every run finds the files in the page cache alike.
+  bench::run_measured({"sh", "-c", find + "cat"});
+  const auto f = measure_tools(tools, root, items, rounds, false);
+  fs::remove_all(root);
+
+  fmt::print("\n(c) verify: {} files, {:.0f} MB in all, warm cache, median of {} rounds\n", items.size(),
+             bytes / 1e6, rounds);
+  for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), items.size(), bytes);
+  const double engine = f.at(tools[0].name).seconds;
+  const double fastest_xargs = std::min(f.at(tools[1].name).seconds, f.at(tools[2].name).seconds);
+  return print_ratio("engine / fastest xargs line", fastest_xargs / engine, 1.0);
+}
+
+int report(const std::string& base, const fs::path& work, int rounds) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  fmt::print("Download benchmark against {} (loopback), {} processors\n", base,
+             sysconf(_SC_NPROCESSORS_ONLN));
+  long small_peak = 0;
+  long large_peak = 0;
+  bool met = true;
+  met &= report_set(bench::kSmallFiles, "(a) small files", self, base, work, rounds, {2.0, 1.0, 0.0, 0.0},
+                    small_peak);
+  met &= report_set(bench::kLargeFiles, "(b) large files", self, base, work, rounds, {0.0, 0.0, 1.0, 1.0},
+                    large_peak);
+  met &= report_verify(self, work, rounds);
+  fmt::print("\nengine peak memory: {:.1f} MiB on 16 KiB files, {:.1f} MiB on 20 MiB files ({})\n",
+             small_peak / 1024.0, large_peak / 1024.0,
+             large_peak < small_peak + 16 * 1024 ? "does not grow with file size" : "GROWS with file size");
+  met &= large_peak < small_peak + 16 * 1024;
+  fmt::print("{}\n", met ? "all targets met" : "some targets NOT met");
+  return met ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 2 && args[0] == "serve") return bench::serve(args[1]);
+    if (args.size() == 2 && args[0] == "fetch") return fetch(args[1]);
+    if (args.size() == 2 && args[0] == "verify") return verify(args[1]);
+    if (args.size() == 5 && args[0] == "lists") {
+      write_lists(args[2] == "large" ? bench::kLargeFiles : bench::kSmallFiles, args[1], args[3], args[4]);
+      return 0;
+    }
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "report") {
+      return report(args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 3);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "vantorel_download_bench: " << e.what() << '\n';
+    return 1;
+  }
+  std::cerr << "usage: vantorel_download_bench serve <port-file> | fetch <manifest> | verify <manifest> | "
+               "lists <base-url> <small|large> <dest> <prefix> | report <base-url> <work-folder> [rounds]\n";
+  return 2;
+}

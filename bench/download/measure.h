@@ -1,0 +1,19 @@
+#pragma once
+// Runs a command as a child process and measures it from outside, so every
+// client is timed and weighed the same way.
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Measured {
+  double seconds = 0;
+  long peak_kib = 0;  // the command's largest resident set (of its children too)
+  int exit_code = -1;
+};
+
+// Runs argv (searched on PATH) with its standard output discarded.
+Measured run_measured(const std::vector<std::string>& argv);
+
+}  // namespace bench

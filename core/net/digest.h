@@ -1,0 +1,35 @@
+#pragma once
+// File digests (SHA-1, SHA-256, SHA-512) as lower-case hexadecimal texts. A
+// digest is chosen by the length of the expected text, and expected texts are
+// compared byte for byte, so an upper-case or empty digest never matches.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace launcher_core {
+
+// A running digest.
+class Hasher {
+ public:
+  virtual ~Hasher() = default;
+  virtual void update(std::string_view bytes) = 0;
+  // Lower-case hexadecimal of the digest; the state is finished afterwards.
+  virtual std::string finish_hex() = 0;
+};
+
+// 64 → SHA-256, 128 → SHA-512, any other length → SHA-1.
+std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length);
+std::string to_hex(std::span<const std::uint8_t> bytes);
+// The digest of the file's bytes, read in blocks of 128 KiB; Io when it cannot be read.
+Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher);
+Result<std::string> sha256_file(const std::filesystem::path& path);
+// A read failure counts as a mismatch.
+bool file_has_hash(const std::filesystem::path& path, std::string_view expected_hex);
+
+}  // namespace launcher_core

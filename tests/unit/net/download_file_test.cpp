@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "core/net/download.h"
+#include "tests/unit/net/download_support.h"
+
+using namespace launcher_core;
+using namespace vantorel_test;
+
+using DownloadFile = DownloadTest;
+
+namespace {
+
+Status fetch(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
+             std::stop_token stop = {}) {
+  return on_own_thread([&] { return download_file(client, item, counter, stop); });
+}
+
+}  // namespace
+
+TEST_F(DownloadFile, WritesTheFileUnderItsNameAndCountsItsBytes) {
+  const std::string body = body_for(1, 300 * 1024);
+  const DownloadItem item = serve("/lib/a/b.jar", body);
+  std::atomic<std::uint64_t> counter{0};
+  ASSERT_TRUE(fetch(*client, item, counter));
+  EXPECT_EQ(read_text(item.path), body);
+  EXPECT_EQ(counter.load(), body.size());
+  EXPECT_FALSE(std::filesystem::exists(part_path(item.path)));
+  EXPECT_EQ(part_path(dir / "library.jar"), dir / "library.jar.part");
+}
+
+TEST_F(DownloadFile, DigestLengthSelectsTheAlgorithm) {
+  for (std::size_t length : {40u, 64u, 128u}) {
+    const std::string body = body_for(length, 5000);
+    const DownloadItem item = serve("/d" + std::to_string(length), body, length);
+    std::atomic<std::uint64_t> counter{0};
+    EXPECT_TRUE(fetch(*client, item, counter)) << length;
+    EXPECT_EQ(read_text(item.path), body);
+  }
+}
+
+TEST_F(DownloadFile, FailedDigestGivesBackItsBytes) {
+  const std::string body = body_for(2, 1 << 20);
+  server.script("/f", {Answer::ok(body_for(3, 3 << 20)), Answer::ok(body)});
+  const DownloadItem target = item("/f", body);
+  std::atomic<std::uint64_t> counter{0};
+  ASSERT_TRUE(fetch(*client, target, counter));
+  EXPECT_EQ(counter.load(), body.size());
+  EXPECT_EQ(server.count("/f"), 2u);
+  EXPECT_EQ(read_text(target.path), body);
+}
+
+TEST_F(DownloadFile, DroppedConnectionIsRetriedAndTheFileIsWhole) {
+  const std::string body = body_for(4, 2 << 20);
+  Answer dropped = Answer::ok(body);
+  dropped.drop_after = 700 * 1024;
+  server.script("/f", {dropped, Answer::ok(body)});
+  const DownloadItem target = item("/f", body);
+  std::atomic<std::uint64_t> counter{0};
+  ASSERT_TRUE(fetch(*client, target, counter));
+  EXPECT_EQ(read_text(target.path), body);
+  EXPECT_EQ(counter.load(), body.size());
+  EXPECT_EQ(server.count("/f"), 2u);
+}
+
+TEST_F(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
+  const std::string body = "library bytes";
+  std::string upper = digest_of(body);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& hash : {upper, std::string()}) {
+    server.reset_log();
+    DownloadItem target = serve("/f", body);
+    target.hash = hash;
+    std::atomic<std::uint64_t> counter{0};
+    auto result = fetch(*client, target, counter);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::Integrity, std::string(target.url)))
+        << hash;
+    EXPECT_EQ(server.count("/f"), 4u);
+    EXPECT_FALSE(std::filesystem::exists(target.path));
+    EXPECT_FALSE(std::filesystem::exists(part_path(target.path)));
+    // The last attempt's bytes stay counted.
+    EXPECT_EQ(counter.load(), body.size());
+  }
+}
+
+TEST_F(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
+  server.on("/f", Answer::status_only(503));
+  const DownloadItem target = item("/f", "x");
+  std::atomic<std::uint64_t> counter{0};
+  auto result = fetch(*client, target, counter);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(kind_and_text(result.error()),
+            std::pair(ErrorKind::Network, std::string("503 Service Unavailable (" + target.url + ")")));
+  EXPECT_EQ(server.count("/f"), 16u);
+}
+
+TEST_F(DownloadFile, NotFoundIsNotRetried) {
+  const DownloadItem target = item("/missing", "x");
+  std::atomic<std::uint64_t> counter{0};
+  auto result = fetch(*client, target, counter);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::NotFound, std::string(target.url)));
+  EXPECT_EQ(server.count("/missing"), 1u);
+}
+
+TEST_F(DownloadFile, FolderThatCannotBeMadeIsIoWithoutRetry) {
+  write_text(dir / "blocker", "a file where a folder should be");
+  DownloadItem target = serve("/f", "x");
+  target.path = dir / "blocker" / "f";
+  std::atomic<std::uint64_t> counter{0};
+  auto result = fetch(*client, target, counter);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Io);
+  EXPECT_EQ(server.count("/f"), 0u);
+}
+
+TEST_F(DownloadFile, ExistingFileIsReplacedOnlyByAVerifiedOne) {
+  const std::string body = "new";
+  DownloadItem target = serve("/f", body);
+  write_text(target.path, "old");
+  write_text(part_path(target.path), "stale part from an earlier run");
+  target.hash = digest_of("something else");
+  std::atomic<std::uint64_t> counter{0};
+  ASSERT_FALSE(fetch(*client, target, counter));
+  EXPECT_EQ(read_text(target.path), "old");
+
+  target.hash = digest_of(body);
+  ASSERT_TRUE(fetch(*client, target, counter));
+  EXPECT_EQ(read_text(target.path), body);
+}
+
+TEST_F(DownloadFile, StopDuringARetryWaitIsCancelled) {
+  auto slow = short_wait_client(std::chrono::seconds(30));
+  std::stop_source stop;
+  server.handle("/f", [&stop](const LoggedRequest&) {
+    stop.request_stop();
+    return Answer::status_only(500);
+  });
+  std::atomic<std::uint64_t> counter{0};
+  auto result = fetch(*slow, item("/f", "x"), counter, stop.get_token());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Cancelled);
+  EXPECT_EQ(server.count("/f"), 1u);
+}
