@@ -1,10 +1,7 @@
 #include "tests/support/fixture_server.h"
 
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <cstdlib>
 
 #include <httplib.h>
 
@@ -53,36 +50,8 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-namespace {
-
-// A client that keeps its connection open holds one of the server's workers
-// until the keep-alive time runs out (30 s), and stopping waits for every
-// worker. Ending the server's side of each open connection lets it stop at once.
-void shut_connections_on_port(int port) {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return;
-  while (dirent* entry = ::readdir(dir)) {
-    char* end = nullptr;
-    const long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
-    sockaddr_storage local{};
-    socklen_t size = sizeof local;
-    if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &size) != 0) continue;
-    if (local.ss_family != AF_INET) continue;
-    if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port) continue;
-    sockaddr_storage peer{};
-    size = sizeof peer;
-    if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
-    ::shutdown(static_cast<int>(fd), SHUT_RDWR);
-  }
-  ::closedir(dir);
-}
-
-}  // namespace
-
 FixtureServer::~FixtureServer() {
   server_->stop();
-  shut_connections_on_port(port_);
   if (thread_.joinable()) thread_.join();
 }
 

@@ -129,9 +129,7 @@ TEST_F(Session, FailuresBeforeAnyRequest) {
 
 TEST_F(Session, ARefusedRefreshTokenIsSessionExpired) {
   store(f_.now);
-  Answer refused = Answer::json(R"({"error":"invalid_grant"})");
-  refused.status = 400;
-  f_.server.on(vantorel_test::kTokenPath, refused);
+  f_.server.on(vantorel_test::kTokenPath, vantorel_test::json_with_status(400, R"({"error":"invalid_grant"})"));
   auto s = session();
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().kind(), ErrorKind::SessionExpired);

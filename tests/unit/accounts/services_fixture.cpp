@@ -63,6 +63,12 @@ std::vector<std::pair<std::string, std::string>> ServicesFixture::token_form(std
   return pairs;
 }
 
+Answer json_with_status(int status, std::string body) {
+  Answer a = Answer::json(std::move(body));
+  a.status = status;
+  return a;
+}
+
 ::testing::AssertionResult same_token(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the token differs (" << actual.size() << " characters, expected "

@@ -61,6 +61,9 @@ class ServicesFixture {
   std::optional<launcher_core::Launcher> launcher_;
 };
 
+// A JSON answer with another status than 200.
+Answer json_with_status(int status, std::string body);
+
 // Compares token texts without printing them.
 ::testing::AssertionResult same_token(const std::string& actual, const std::string& expected);
 

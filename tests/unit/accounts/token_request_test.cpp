@@ -6,17 +6,8 @@
 
 using namespace launcher_core;
 using vantorel_test::Answer;
+using vantorel_test::json_with_status;
 using vantorel_test::ServicesFixture;
-
-namespace {
-
-Answer reply(int status, std::string body) {
-  Answer a = Answer::json(std::move(body));
-  a.status = status;
-  return a;
-}
-
-}  // namespace
 
 TEST(TokenRequest, PostsThePairsAsAForm) {
   ServicesFixture f;
@@ -38,15 +29,15 @@ TEST(TokenRequest, AnswersByStatusAndBody) {
     std::string message;
   };
   const Case cases[] = {
-      {reply(503, ""), ErrorKind::Network, "503 Service Unavailable"},
-      {reply(500, R"({"error":"server_error"})"), ErrorKind::Network, "500 Internal Server Error"},
-      {reply(400, R"({"error":"invalid_grant","error_description":"expired"})"), ErrorKind::SessionExpired,
+      {json_with_status(503, ""), ErrorKind::Network, "503 Service Unavailable"},
+      {json_with_status(500, R"({"error":"server_error"})"), ErrorKind::Network, "500 Internal Server Error"},
+      {json_with_status(400, R"({"error":"invalid_grant","error_description":"expired"})"), ErrorKind::SessionExpired,
        "the session expired"},
-      {reply(400, R"({"error":"invalid_client"})"), ErrorKind::Login, "invalid_client"},
-      {reply(400, "<html>"), ErrorKind::Login, "400 Bad Request"},
-      {reply(302, R"({"nothing":1})"), ErrorKind::Login, "302 Found"},
-      {reply(200, R"({"access_token":"a"})"), ErrorKind::Data, "missing field `refresh_token` at line 1 column 20"},
-      {reply(200, R"({"access_token":"secret-access","refresh_token":5})"), ErrorKind::Data, ""},
+      {json_with_status(400, R"({"error":"invalid_client"})"), ErrorKind::Login, "invalid_client"},
+      {json_with_status(400, "<html>"), ErrorKind::Login, "400 Bad Request"},
+      {json_with_status(302, R"({"nothing":1})"), ErrorKind::Login, "302 Found"},
+      {json_with_status(200, R"({"access_token":"a"})"), ErrorKind::Data, "missing field `refresh_token` at line 1 column 20"},
+      {json_with_status(200, R"({"access_token":"secret-access","refresh_token":5})"), ErrorKind::Data, ""},
   };
   for (const auto& c : cases) {
     ServicesFixture f;

@@ -16,9 +16,7 @@ const TokenResponse kMicrosoftTokens{"ms-access", "ms-refresh"};
 Result<XboxLogin> login(ServicesFixture& f) { return xbox_login(f.launcher(), kMicrosoftTokens, f.services().clock); }
 
 Answer with_status(int status, std::string body = {}) {
-  Answer a = Answer::json(std::move(body));
-  a.status = status;
-  return a;
+  return vantorel_test::json_with_status(status, std::move(body));
 }
 
 }  // namespace
