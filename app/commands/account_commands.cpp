@@ -16,11 +16,13 @@ BodyResult view_of(const Result<launcher_core::Accounts>& accounts) {
 
 }  // namespace
 
-BodyResult sign_in_using(const Launcher& launcher, Jobs& jobs, const std::string& title, const std::string& body,
-                         const AppHandle& app, const launcher_core::AccountServices& services,
+BodyResult sign_in_using(const Launcher& launcher, Jobs& jobs, const std::string& title,
+                         const std::string& body, const AppHandle& app,
+                         const launcher_core::AccountServices& services,
                          const launcher_core::SignInOptions& options) {
   return view_of(run_job(jobs, kSignInJob, [&](std::stop_token stop) -> Result<launcher_core::Accounts> {
-    if (!app.opener) return launcher_core::fail(launcher_core::LauncherError::io_message("no browser can be opened"));
+    if (!app.opener)
+      return launcher_core::fail(launcher_core::LauncherError::io_message("no browser can be opened"));
     return launcher_core::microsoft_sign_in(launcher, services, *app.opener, title, body, stop, options);
   }));
 }
@@ -34,7 +36,8 @@ BodyResult activate_account(const Launcher& launcher, const std::string& id) {
   return view_of(launcher_core::activate_account(launcher.data_dir(), id));
 }
 
-BodyResult remove_account_using(const Launcher& launcher, launcher_core::Vault& vault, const std::string& id) {
+BodyResult remove_account_using(const Launcher& launcher, launcher_core::Vault& vault,
+                                const std::string& id) {
   return view_of(launcher_core::remove_account(launcher.data_dir(), vault, id));
 }
 

@@ -18,8 +18,9 @@ BodyResult remove_account(const Launcher& launcher, const std::string& id);
 
 // The same bodies with their services given: the keyring, configuration and
 // clock of the program, or a test's.
-BodyResult sign_in_using(const Launcher& launcher, Jobs& jobs, const std::string& title, const std::string& body,
-                         const AppHandle& app, const launcher_core::AccountServices& services,
+BodyResult sign_in_using(const Launcher& launcher, Jobs& jobs, const std::string& title,
+                         const std::string& body, const AppHandle& app,
+                         const launcher_core::AccountServices& services,
                          const launcher_core::SignInOptions& options);
 BodyResult remove_account_using(const Launcher& launcher, launcher_core::Vault& vault, const std::string& id);
 

@@ -3,10 +3,9 @@
 
 #include "core/accounts/keyring_vault.h"
 
+#include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 using namespace launcher_core;
 
@@ -75,8 +74,8 @@ TEST(KeyringVault, TheSecretIsStoredUnderTheFixedSchema) {
   schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
   schema.attributes[1] = {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING};
   GError* error = nullptr;
-  gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "service", "Vantorel", "entry", name.c_str(),
-                                            nullptr);
+  gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "service", "Vantorel", "entry",
+                                            name.c_str(), nullptr);
   ASSERT_EQ(error, nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(std::string(text) == R"({"refresh":"r","minecraft":"m","expires":5})");

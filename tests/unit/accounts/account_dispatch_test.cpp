@@ -11,11 +11,14 @@ using Kind = vantorel_test::RecordingReply::Kind;
 
 TEST(AccountDispatch, ActivateAccountAnswersTheViewOrItsError) {
   CommandHarness harness;
-  ASSERT_TRUE(save_accounts(harness.data_dir(), Accounts{"a", {{"a", "A", std::nullopt}, {"b", "B", "https://s"}}}));
+  ASSERT_TRUE(
+      save_accounts(harness.data_dir(), Accounts{"a", {{"a", "A", std::nullopt}, {"b", "B", "https://s"}}}));
 
   auto ok = harness.call("activate_account", R"({"id":"b"})");
   EXPECT_EQ(ok.kind, Kind::Ok);
-  EXPECT_EQ(ok.text, R"({"active":"b","list":[{"id":"a","name":"A","skin":null},{"id":"b","name":"B","skin":"https://s"}]})");
+  EXPECT_EQ(
+      ok.text,
+      R"({"active":"b","list":[{"id":"a","name":"A","skin":null},{"id":"b","name":"B","skin":"https://s"}]})");
 
   auto missing = harness.call("activate_account", R"({"id":"c"})");
   EXPECT_EQ(missing.kind, Kind::Error);
@@ -23,7 +26,8 @@ TEST(AccountDispatch, ActivateAccountAnswersTheViewOrItsError) {
 
   auto refused = harness.call("activate_account", R"({"ID":"a"})");
   EXPECT_EQ(refused.kind, Kind::Refused);
-  EXPECT_EQ(refused.text,
-            "invalid args `id` for command `activate_account`: command activate_account missing required key id");
+  EXPECT_EQ(
+      refused.text,
+      "invalid args `id` for command `activate_account`: command activate_account missing required key id");
   EXPECT_EQ(load_accounts(harness.data_dir())->active, "b");
 }

@@ -46,8 +46,10 @@ TEST(AccountStore, LenientReading) {
   };
   const Case cases[] = {
       {R"({"list":[]})", {}},
-      {R"({"active":null,"list":[{"id":"a","name":"A"}],"extra":1})", {std::nullopt, {{"a", "A", std::nullopt}}}},
-      {R"({"active":"x","list":[{"id":"a","name":"A","skin":null,"cape":"c"}]})", {"x", {{"a", "A", std::nullopt}}}},
+      {R"({"active":null,"list":[{"id":"a","name":"A"}],"extra":1})",
+       {std::nullopt, {{"a", "A", std::nullopt}}}},
+      {R"({"active":"x","list":[{"id":"a","name":"A","skin":null,"cape":"c"}]})",
+       {"x", {{"a", "A", std::nullopt}}}},
   };
   for (const auto& c : cases) {
     auto parsed = parse_accounts(c.text);

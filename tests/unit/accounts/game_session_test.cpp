@@ -1,8 +1,8 @@
 #include "core/accounts/game_session.h"
 
-#include <future>
-
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "tests/support/temp_dir.h"
 #include "tests/unit/accounts/services_fixture.h"
@@ -28,7 +28,8 @@ class Session : public ::testing::Test {
   Result<GameSession> session() { return active_session(f_.launcher(), f_.services()); }
 
   vantorel_test::ServicesFixture f_;
-  const Accounts stored_accounts_{kProfileId, {{"first", "First", std::nullopt}, {kProfileId, "OldName", std::nullopt}}};
+  const Accounts stored_accounts_{kProfileId,
+                                  {{"first", "First", std::nullopt}, {kProfileId, "OldName", std::nullopt}}};
 };
 
 }  // namespace
@@ -102,17 +103,28 @@ TEST_F(Session, FailuresBeforeAnyRequest) {
     ErrorKind kind;
   };
   const Case cases[] = {
-      {"no entry", [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(t.vault->remove(kProfileId)); }, ErrorKind::SessionExpired},
-      {"unreadable secret", [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(t.vault->set(kProfileId, R"({"refresh":"r"})")); },
+      {"no entry", [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(t.vault->remove(kProfileId)); },
        ErrorKind::SessionExpired},
-      {"keyring failure", [](vantorel_test::ServicesFixture& t) { t.vault->fail_get("the collection is locked"); }, ErrorKind::Vault},
+      {"unreadable secret",
+       [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(t.vault->set(kProfileId, R"({"refresh":"r"})")); },
+       ErrorKind::SessionExpired},
+      {"keyring failure",
+       [](vantorel_test::ServicesFixture& t) { t.vault->fail_get("the collection is locked"); },
+       ErrorKind::Vault},
       {"active not listed",
-       [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(save_accounts(t.data_dir(), Accounts{"ghost", {{kProfileId, "S", {}}}})); },
+       [](vantorel_test::ServicesFixture& t) {
+         ASSERT_TRUE(save_accounts(t.data_dir(), Accounts{"ghost", {{kProfileId, "S", {}}}}));
+       },
        ErrorKind::NoAccount},
-      {"nothing active", [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(save_accounts(t.data_dir(), Accounts{})); },
+      {"nothing active",
+       [](vantorel_test::ServicesFixture& t) { ASSERT_TRUE(save_accounts(t.data_dir(), Accounts{})); },
        ErrorKind::NoAccount},
-      {"client id not configured", [](vantorel_test::ServicesFixture& t) { t.client_id = "not-a-uuid"; }, ErrorKind::LoginNotConfigured},
-      {"broken file", [](vantorel_test::ServicesFixture& t) { vantorel_test::write_text(t.data_dir() / "accounts.json", "[]"); },
+      {"client id not configured", [](vantorel_test::ServicesFixture& t) { t.client_id = "not-a-uuid"; },
+       ErrorKind::LoginNotConfigured},
+      {"broken file",
+       [](vantorel_test::ServicesFixture& t) {
+         vantorel_test::write_text(t.data_dir() / "accounts.json", "[]");
+       },
        ErrorKind::Data},
   };
   for (const auto& c : cases) {
@@ -129,7 +141,8 @@ TEST_F(Session, FailuresBeforeAnyRequest) {
 
 TEST_F(Session, ARefusedRefreshTokenIsSessionExpired) {
   store(f_.now);
-  f_.server.on(vantorel_test::kTokenPath, vantorel_test::json_with_status(400, R"({"error":"invalid_grant"})"));
+  f_.server.on(vantorel_test::kTokenPath,
+               vantorel_test::json_with_status(400, R"({"error":"invalid_grant"})"));
   auto s = session();
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().kind(), ErrorKind::SessionExpired);

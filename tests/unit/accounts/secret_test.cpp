@@ -17,8 +17,9 @@ TEST(Secret, ReadsBackOnlyWithAllThreeFields) {
   auto secret = read_secret(secret_text(Secret{"r", "m", 42}));
   ASSERT_TRUE(secret.has_value());
   EXPECT_TRUE(secret->refresh == "r" && secret->minecraft == "m" && secret->expires == 42);
-  for (const char* text : {R"({"refresh":"r","minecraft":"m"})", R"({"refresh":"r","minecraft":"m","expires":"1"})",
-                           R"({"refresh":"r","minecraft":"m","expires":-1})", R"({"refresh":"tok)", ""}) {
+  for (const char* text :
+       {R"({"refresh":"r","minecraft":"m"})", R"({"refresh":"r","minecraft":"m","expires":"1"})",
+        R"({"refresh":"r","minecraft":"m","expires":-1})", R"({"refresh":"tok)", ""}) {
     auto bad = read_secret(text);
     ASSERT_FALSE(bad.has_value()) << "case " << std::string_view(text).size();
     // The reader's message would quote the stored text.
@@ -49,7 +50,8 @@ TEST(WorkerCall, ACallThatDoesNotEndInTimeIsGivenUp) {
         gate->cv.wait(lock, [&] { return gate->open; });
         return 1;
       },
-      std::chrono::milliseconds(20), [&] {
+      std::chrono::milliseconds(20),
+      [&] {
         asked_to_stop = true;
         std::lock_guard lock(gate->mutex);
         gate->open = true;

@@ -13,7 +13,8 @@ ServicesFixture::ServicesFixture() {
   policy.connect_timeout = std::chrono::seconds(5);
   policy.read_timeout = std::chrono::seconds(10);
   launcher_.emplace(
-      launcher_core::Launcher::open(dir_.path(), {launcher_core::Endpoints::all_at(server.base()), policy}).value());
+      launcher_core::Launcher::open(dir_.path(), {launcher_core::Endpoints::all_at(server.base()), policy})
+          .value());
   answer_tokens("ms-access", "ms-refresh-new");
   server.on(kUserPath, Answer::json(R"({"IssueInstant":"x","Token":"xbl-user-token",)"
                                     R"("DisplayClaims":{"xui":[{"uhs":"userhash"}]}})"));
@@ -28,16 +29,21 @@ launcher_core::AccountServices ServicesFixture::services() {
 }
 
 void ServicesFixture::answer_tokens(const std::string& access, const std::string& refresh) {
-  server.on(kTokenPath, Answer::json(json{{"token_type", "bearer"}, {"access_token", access},
-                                          {"refresh_token", refresh}, {"expires_in", 3600}}
-                                         .dump()));
+  server.on(kTokenPath, Answer::json(json{
+                            {"token_type", "bearer"},
+                            {"access_token", access},
+                            {"refresh_token", refresh},
+                            {"expires_in",
+                             3600}}.dump()));
 }
 
-void ServicesFixture::answer_profile(const json& profile) { server.on(kProfilePath, Answer::json(profile.dump())); }
+void ServicesFixture::answer_profile(const json& profile) {
+  server.on(kProfilePath, Answer::json(profile.dump()));
+}
 
 void ServicesFixture::answer_game_token(const std::string& token, std::uint64_t lifetime) {
-  server.on(kGameLoginPath, Answer::json(json{{"username", "u"}, {"access_token", token}, {"expires_in", lifetime}}
-                                             .dump()));
+  server.on(kGameLoginPath,
+            Answer::json(json{{"username", "u"}, {"access_token", token}, {"expires_in", lifetime}}.dump()));
 }
 
 std::vector<std::string> ServicesFixture::bodies(const std::string& path) const {
@@ -57,7 +63,8 @@ std::vector<std::pair<std::string, std::string>> ServicesFixture::token_form(std
     const auto amp = rest.find('&');
     const std::string_view piece = rest.substr(0, amp);
     const auto eq = piece.find('=');
-    pairs.emplace_back(launcher_core::form_decode(piece.substr(0, eq)), launcher_core::form_decode(piece.substr(eq + 1)));
+    pairs.emplace_back(launcher_core::form_decode(piece.substr(0, eq)),
+                       launcher_core::form_decode(piece.substr(eq + 1)));
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
   }
   return pairs;
@@ -71,8 +78,8 @@ Answer json_with_status(int status, std::string body) {
 
 ::testing::AssertionResult same_token(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the token differs (" << actual.size() << " characters, expected "
-                                       << expected.size() << ")";
+  return ::testing::AssertionFailure()
+         << "the token differs (" << actual.size() << " characters, expected " << expected.size() << ")";
 }
 
 }  // namespace vantorel_test

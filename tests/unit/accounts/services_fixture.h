@@ -3,13 +3,13 @@
 // XSTS and the game services, with a launcher pointed at it and an in-memory
 // vault. Every route answers as a working account would until a test changes it.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "core/accounts/account_services.h"
 #include "core/launcher.h"

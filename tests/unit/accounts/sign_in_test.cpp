@@ -5,14 +5,13 @@
 #include "core/accounts/sign_in.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <future>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "app/commands/account_commands.h"
 #include "core/accounts/answer_page.h"
@@ -128,8 +127,8 @@ class SignIn : public ::testing::Test {
     if (!jobs) jobs = std::make_shared<vantorel::Jobs>();
     vantorel::AppHandle app;
     if (opener != nullptr) app.opener = std::shared_ptr<Opener>(opener, [](Opener*) {});
-    return vantorel::commands::sign_in_using(f_.launcher(), *jobs, "Signed in <now>", "Return to Vantorel.", app,
-                                             f_.services(), options_);
+    return vantorel::commands::sign_in_using(f_.launcher(), *jobs, "Signed in <now>", "Return to Vantorel.",
+                                             app, f_.services(), options_);
   }
 
   ServicesFixture f_;
@@ -161,16 +160,18 @@ TEST_F(SignIn, StrayRequestsAreTurnedAwayAndTheRealRedirectCompletes) {
   EXPECT_EQ(answers[2], kNotFound);
   EXPECT_EQ(answers[3], kNotFound);
   const std::string page = answer_page("Signed in <now>", "Return to Vantorel.");
-  EXPECT_EQ(answers[4], "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                            std::to_string(page.size()) +
-                            "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n" +
-                            page);
+  EXPECT_EQ(answers[4],
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                std::to_string(page.size()) +
+                "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n" +
+                page);
 
   // The code went to the token endpoint with the verifier behind the challenge.
   const AuthorizeRequest r = browser.opened();
   const auto form = f_.token_form();
   ASSERT_EQ(form.size(), 6u);
-  const std::vector<std::string> keys = {"client_id", "grant_type", "code", "redirect_uri", "code_verifier", "scope"};
+  const std::vector<std::string> keys = {"client_id",    "grant_type",    "code",
+                                         "redirect_uri", "code_verifier", "scope"};
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(form[i].first, keys[i]);
   EXPECT_EQ(form[0].second, vantorel_test::kTestClientId);
   EXPECT_EQ(form[1].second, "authorization_code");
@@ -218,7 +219,8 @@ TEST_F(SignIn, AnErrorInTheRedirectEndsTheSignInAfterTheAnswerPage) {
   };
   for (const auto& c : cases) {
     std::string answer;
-    BrowserOpener browser([&](const AuthorizeRequest& r) { answer = get(r.port, redirect_target(r, c.query)); });
+    BrowserOpener browser(
+        [&](const AuthorizeRequest& r) { answer = get(r.port, redirect_target(r, c.query)); });
     auto reply = run(&browser);
     browser.finish();
     ASSERT_FALSE(reply.has_value()) << c.query;
@@ -341,8 +343,9 @@ TEST_F(SignIn, AFailureAfterTheRedirectKeepsWhatWasStoredBefore) {
 }
 
 TEST_F(SignIn, SigningInAgainKeepsTheAccountsPlace) {
-  ASSERT_TRUE(save_accounts(f_.data_dir(), Accounts{"other", {{vantorel_test::kProfileId, "OldName", std::nullopt},
-                                                              {"other", "Other", std::nullopt}}}));
+  ASSERT_TRUE(save_accounts(f_.data_dir(), Accounts{"other",
+                                                    {{vantorel_test::kProfileId, "OldName", std::nullopt},
+                                                     {"other", "Other", std::nullopt}}}));
   BrowserOpener browser([](const AuthorizeRequest& r) { get(r.port, redirect_target(r, "code=c")); });
   auto reply = run(&browser);
   ASSERT_TRUE(reply.has_value());

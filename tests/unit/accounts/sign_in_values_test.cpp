@@ -26,9 +26,10 @@ TEST(ClientId, AcceptsTheFourUuidFormsTrimmedAndAsWritten) {
 }
 
 TEST(ClientId, RefusesEverythingElse) {
-  for (const char* configured : {"", "   ", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg",
-                                 "01234567-89ab-cdef-0123_456789abcdef", "{01234567-89ab-cdef-0123-456789abcdef",
-                                 "urn:uuid:0123456789abcdef0123456789abcdef", "0123 4567-89ab-cdef-0123-456789abcdef"}) {
+  for (const char* configured :
+       {"", "   ", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg",
+        "01234567-89ab-cdef-0123_456789abcdef", "{01234567-89ab-cdef-0123-456789abcdef",
+        "urn:uuid:0123456789abcdef0123456789abcdef", "0123 4567-89ab-cdef-0123-456789abcdef"}) {
     auto id = client_id_from(configured);
     ASSERT_FALSE(id.has_value()) << configured;
     EXPECT_EQ(id.error().kind(), ErrorKind::LoginNotConfigured);
@@ -52,7 +53,8 @@ TEST(Pkce, RandomValuesAreFreshVersionFourUuidPairs) {
 
 TEST(Pkce, ChallengeIsUnpaddedUrlSafeSha256) {
   // The example pair of RFC 7636, appendix B.
-  EXPECT_EQ(code_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  EXPECT_EQ(code_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
   const std::string challenge = code_challenge(std::string(64, 'a'));
   EXPECT_EQ(challenge.size(), 43u);
   EXPECT_EQ(challenge.find_first_of("+/="), std::string::npos);
@@ -70,7 +72,8 @@ TEST(FormEncoding, EncodesAndDecodes) {
 TEST(AuthorizeUrl, CarriesThePairsInOrder) {
   Endpoints endpoints = Endpoints::all_at("http://127.0.0.1:9");
   EXPECT_EQ(authorize_url(endpoints, "cid", "http://localhost:4321", "st", "ch"),
-            "http://127.0.0.1:9/consumers/oauth2/v2.0/authorize?client_id=cid&response_type=code&response_mode=query"
+            "http://127.0.0.1:9/consumers/oauth2/v2.0/"
+            "authorize?client_id=cid&response_type=code&response_mode=query"
             "&redirect_uri=http%3A%2F%2Flocalhost%3A4321&scope=XboxLive.signin+offline_access&state=st"
             "&code_challenge=ch&code_challenge_method=S256&prompt=select_account");
 }
@@ -110,8 +113,8 @@ TEST(RedirectTarget, QueryParametersAreDecodedAndTheFirstMatchWins) {
 }
 
 TEST(RedirectTarget, UnresolvableTargets) {
-  for (const char* target : {"http://:80/?state=s", "http://a:99999/?state=s", "http://a:8x/?state=s", "//[zz]/?state=s",
-                             "https:///?state=s", "http://a b/?state=s"}) {
+  for (const char* target : {"http://:80/?state=s", "http://a:99999/?state=s", "http://a:8x/?state=s",
+                             "//[zz]/?state=s", "https:///?state=s", "http://a b/?state=s"}) {
     EXPECT_FALSE(resolve_redirect_target(target).has_value()) << target;
   }
 }

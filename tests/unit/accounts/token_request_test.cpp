@@ -11,7 +11,8 @@ using vantorel_test::ServicesFixture;
 
 TEST(TokenRequest, PostsThePairsAsAForm) {
   ServicesFixture f;
-  auto tokens = request_token(f.launcher(), {{"client_id", "c"}, {"scope", std::string(kSignInScope)}, {"x", "a&b=c"}});
+  auto tokens =
+      request_token(f.launcher(), {{"client_id", "c"}, {"scope", std::string(kSignInScope)}, {"x", "a&b=c"}});
   ASSERT_TRUE(tokens.has_value()) << tokens.error().message();
   EXPECT_TRUE(vantorel_test::same_token(tokens->access_token, "ms-access"));
   EXPECT_TRUE(vantorel_test::same_token(tokens->refresh_token, "ms-refresh-new"));
@@ -31,12 +32,13 @@ TEST(TokenRequest, AnswersByStatusAndBody) {
   const Case cases[] = {
       {json_with_status(503, ""), ErrorKind::Network, "503 Service Unavailable"},
       {json_with_status(500, R"({"error":"server_error"})"), ErrorKind::Network, "500 Internal Server Error"},
-      {json_with_status(400, R"({"error":"invalid_grant","error_description":"expired"})"), ErrorKind::SessionExpired,
-       "the session expired"},
+      {json_with_status(400, R"({"error":"invalid_grant","error_description":"expired"})"),
+       ErrorKind::SessionExpired, "the session expired"},
       {json_with_status(400, R"({"error":"invalid_client"})"), ErrorKind::Login, "invalid_client"},
       {json_with_status(400, "<html>"), ErrorKind::Login, "400 Bad Request"},
       {json_with_status(302, R"({"nothing":1})"), ErrorKind::Login, "302 Found"},
-      {json_with_status(200, R"({"access_token":"a"})"), ErrorKind::Data, "missing field `refresh_token` at line 1 column 20"},
+      {json_with_status(200, R"({"access_token":"a"})"), ErrorKind::Data,
+       "missing field `refresh_token` at line 1 column 20"},
       {json_with_status(200, R"({"access_token":"secret-access","refresh_token":5})"), ErrorKind::Data, ""},
   };
   for (const auto& c : cases) {
