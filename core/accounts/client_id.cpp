@@ -46,11 +46,16 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 
 bool is_uuid(std::string_view text) {
   switch (text.size()) {
-    case 32: return all_hex(text);
-    case 36: return is_hyphenated(text);
-    case 38: return text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
-    case 45: return ascii_iequals(text.substr(0, 9), "urn:uuid:") && is_hyphenated(text.substr(9));
-    default: return false;
+    case 32:
+      return all_hex(text);
+    case 36:
+      return is_hyphenated(text);
+    case 38:
+      return text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
+    case 45:
+      return ascii_iequals(text.substr(0, 9), "urn:uuid:") && is_hyphenated(text.substr(9));
+    default:
+      return false;
   }
 }
 
@@ -62,6 +67,8 @@ Result<std::string> client_id_from(std::string_view configured) {
   return std::string(trimmed);
 }
 
-Result<std::string> client_id() { return client_id_from(config().microsoft_client_id); }
+Result<std::string> client_id() {
+  return client_id_from(config().microsoft_client_id);
+}
 
 }  // namespace launcher_core

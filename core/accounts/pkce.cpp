@@ -1,12 +1,13 @@
 #include "core/accounts/pkce.h"
 
+#include <openssl/sha.h>
 #include <sys/random.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
 
-#include <openssl/sha.h>
+#include "core/net/digest.h"
 
 namespace launcher_core {
 
@@ -25,14 +26,6 @@ Status fill_random(std::uint8_t* out, std::size_t size) {
   return {};
 }
 
-void append_hex(std::string& out, const std::uint8_t* bytes, std::size_t size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < size; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0x0F];
-  }
-}
-
 }  // namespace
 
 Result<std::string> random_hex64() {
@@ -43,7 +36,7 @@ Result<std::string> random_hex64() {
     LC_TRY(fill_random(uuid.data(), uuid.size()));
     uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);  // version 4
     uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);  // RFC variant
-    append_hex(out, uuid.data(), uuid.size());
+    out += to_hex(uuid);
   }
   return out;
 }
