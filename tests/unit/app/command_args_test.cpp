@@ -210,18 +210,18 @@ commands::BodyResult echo_mixed(const std::filesystem::path& folder,
   return out;
 }
 
-constexpr CommandSpec kEchoText =
+constexpr CommandRow kEchoText =
     command<&echo_optional_text>("echo_text", Runs::Loop, Area::Shell, job::none(), ReplyKind::Text,
                                  {arg::optional_text("loaderVersion")});
-constexpr CommandSpec kEchoWhole = command<&echo_optional_whole>(
+constexpr CommandRow kEchoWhole = command<&echo_optional_whole>(
     "echo_whole", Runs::Loop, Area::Shell, job::none(), ReplyKind::Number, {arg::optional_whole("memoryMb")});
-constexpr CommandSpec kEchoMixed =
+constexpr CommandRow kEchoMixed =
     command<&echo_mixed>("echo_mixed", Runs::Loop, Area::Shell, job::none(), ReplyKind::Record,
                          {arg::path("folder"), arg::path_list("files"), arg::loader_kind("loader"),
                           arg::any_json("any"), arg::flag("on")});
 
-Answer run(const CommandSpec& spec, CommandHarness& harness, std::string_view args) {
-  return run_command(spec, harness.context(), CommandPayload::json(args));
+Answer run(const CommandRow& row, CommandHarness& harness, std::string_view args) {
+  return run_command(row, harness.context(), CommandPayload::json(args));
 }
 
 }  // namespace
