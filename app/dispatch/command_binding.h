@@ -92,7 +92,7 @@ using Held = std::conditional_t<std::is_lvalue_reference_v<P> &&
                                 std::remove_reference_t<P>*, std::remove_cvref_t<P>>;
 
 template <class P>
-ArgResult<Held<P>> read_param(const ArgDef& row, std::string_view command, const CommandContext& context,
+ArgResult<Held<P>> read_param(const ArgDef& arg, std::string_view command, const CommandContext& context,
                               const CallArgs& args) {
   using T = std::remove_cvref_t<P>;
   if constexpr (std::is_same_v<T, launcher_core::Launcher>) {
@@ -102,7 +102,7 @@ ArgResult<Held<P>> read_param(const ArgDef& row, std::string_view command, const
   } else if constexpr (std::is_same_v<T, AppHandle>) {
     return &context.app;
   } else {
-    return read_json_arg<T>(args, command, row.key);
+    return read_json_arg<T>(args, command, arg.key);
   }
 }
 
