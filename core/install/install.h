@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/install/loader_services.h"
+#include "core/loaders/profile.h"
 #include "core/launcher.h"
 #include "core/minecraft/version.h"
 #include "core/net/download_item.h"

@@ -3,6 +3,7 @@
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/install/natives.h"
+#include "core/loaders/processors.h"
 #include "core/instances/instance_store.h"
 #include "core/minecraft/java.h"
 
@@ -28,12 +29,12 @@ Status finish_runtime(const fs::path& data, const minecraft::Version& version) {
 }
 
 Status run_loader_steps(const fs::path& data, const Instance& instance, const minecraft::Version& version,
-                        const loaders::Patching& patching, bool repair, std::stop_token stop) {
+                        const Patching& patching, bool repair, std::stop_token stop) {
   LC_TRY_ASSIGN(const std::optional<fs::path> folder,
                 loader_version_dir(data, instance.loader, instance.minecraft));
   if (!folder) return {};
   LC_TRY_ASSIGN(const fs::path java, minecraft::java_executable(data, version));
-  return loaders::run_processors(data, patching, instance.minecraft, *folder, java, repair, stop);
+  return run_processors(data, patching, instance.minecraft, *folder, java, repair, stop);
 }
 
 Status mark_installed(const fs::path& data, const Instance& instance) {
@@ -49,7 +50,7 @@ Status mark_installed(const fs::path& data, const Instance& instance) {
 
 Result<minecraft::Version> install_files_task(const Launcher& launcher, const Instance& instance,
                                               minecraft::Version version,
-                                              const std::optional<loaders::Patching>& patching,
+                                              const std::optional<Patching>& patching,
                                               const minecraft::AssetIndex& index, bool repair,
                                               std::stop_token stop) {
   const fs::path& data = launcher.data_dir();

@@ -7,7 +7,7 @@
 #include <stop_token>
 
 #include "core/error.h"
-#include "core/install/loader_services.h"
+#include "core/loaders/profile.h"
 #include "core/instances/instance.h"
 #include "core/launcher.h"
 #include "core/minecraft/assets.h"
@@ -19,7 +19,7 @@ namespace launcher_core::install {
 // instance.json, so edits made meanwhile by other commands survive.
 Result<minecraft::Version> install_files_task(const Launcher& launcher, const Instance& instance,
                                               minecraft::Version version,
-                                              const std::optional<loaders::Patching>& patching,
+                                              const std::optional<Patching>& patching,
                                               const minecraft::AssetIndex& index, bool repair,
                                               std::stop_token stop = {});
 

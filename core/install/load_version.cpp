@@ -6,6 +6,8 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/loaders/install_loader.h"
+#include "core/loaders/maven.h"
 #include "core/minecraft/manifest.h"
 #include "core/net/download.h"
 
@@ -39,20 +41,20 @@ Result<LoadedVersion> load_version(const Launcher& launcher, const Instance& ins
   LC_TRY(fetch_version_document(launcher, instance, path, repair, stop));
   LC_TRY_ASSIGN(const std::string text, read_file(path));
   LC_TRY_ASSIGN(Version version, minecraft::parse_version(text));
-  LC_TRY_ASSIGN(std::optional<loaders::Profile> profile,
-                loaders::install_loader(launcher, instance.minecraft, instance.loader, repair, stop));
+  LC_TRY_ASSIGN(std::optional<Profile> profile,
+                install_loader(launcher, instance.minecraft, instance.loader, repair, stop));
   if (!profile) return LoadedVersion{std::move(version), std::nullopt};
   Version merged = merge_loader_profile(std::move(version), *profile);
   return LoadedVersion{std::move(merged), std::move(profile->patching)};
 }
 
-Version merge_loader_profile(Version version, const loaders::Profile& profile) {
+Version merge_loader_profile(Version version, const Profile& profile) {
   std::unordered_set<std::string> replaced;
-  for (const auto& library : profile.libraries) replaced.insert(loaders::maven_key(library));
+  for (const auto& library : profile.libraries) replaced.insert(maven_key(library));
 
   std::vector<minecraft::Library> libraries = profile.libraries;
   for (auto& library : version.libraries) {
-    if (!replaced.contains(loaders::maven_key(library))) libraries.push_back(std::move(library));
+    if (!replaced.contains(maven_key(library))) libraries.push_back(std::move(library));
   }
   version.libraries = std::move(libraries);
 

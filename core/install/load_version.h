@@ -6,7 +6,7 @@
 #include <stop_token>
 
 #include "core/error.h"
-#include "core/install/loader_services.h"
+#include "core/loaders/profile.h"
 #include "core/instances/instance.h"
 #include "core/launcher.h"
 #include "core/minecraft/version.h"
@@ -15,7 +15,7 @@ namespace launcher_core::install {
 
 struct LoadedVersion {
   minecraft::Version version;                 // merged with the loader's profile
-  std::optional<loaders::Patching> patching;  // the installer steps still to run
+  std::optional<Patching> patching;  // the installer steps still to run
 };
 
 // versions/<minecraft>/version.json is used as it is when present and not
@@ -28,6 +28,6 @@ Result<LoadedVersion> load_version(const Launcher& launcher, const Instance& ins
 // maven_key the profile does not list; the profile's game and jvm arguments
 // appended; its main class, and its argument line when it has one, replace
 // the version's. Everything else stays the game version's.
-minecraft::Version merge_loader_profile(minecraft::Version version, const loaders::Profile& profile);
+minecraft::Version merge_loader_profile(minecraft::Version version, const Profile& profile);
 
 }  // namespace launcher_core::install

@@ -9,6 +9,7 @@
 #include "core/install/library_files.h"
 #include "core/install/load_version.h"
 #include "core/instances/instance_store.h"
+#include "core/loaders/maven.h"
 #include "core/minecraft/assets.h"
 #include "core/minecraft/java.h"
 #include "core/minecraft/rules.h"
@@ -35,8 +36,7 @@ Status keep_library_files(const fs::path& data, const install::LoadedVersion& lo
   if (!loaded.patching) return {};
   LC_TRY(keep_libraries(loaded.patching->libraries));
   for (const std::string_view name : patching_library_names(*loaded.patching)) {
-    LC_TRY_ASSIGN(const std::string path, loaders::maven_path(name));
-    LC_TRY_ASSIGN(fs::path file, install::library_file(data, path));
+    LC_TRY_ASSIGN(fs::path file, coordinate_file(data / "libraries", name));
     keep.insert(std::move(file));
   }
   return {};
@@ -121,10 +121,10 @@ Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& ke
   return freed;
 }
 
-std::vector<std::string_view> patching_library_names(const loaders::Patching& patching) {
+std::vector<std::string_view> patching_library_names(const Patching& patching) {
   std::vector<std::string_view> names;
   for (const auto& [key, value] : patching.data) {
-    if (const auto name = strip_brackets(value.client)) names.push_back(*name);
+    if (const auto name = strip_brackets(value)) names.push_back(*name);
   }
   for (const auto& processor : patching.processors) {
     names.push_back(processor.jar);

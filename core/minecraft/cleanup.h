@@ -12,7 +12,7 @@
 
 #include "core/error.h"
 #include "core/fs/prune.h"
-#include "core/install/loader_services.h"
+#include "core/loaders/profile.h"
 #include "core/launcher.h"
 
 namespace launcher_core::minecraft {
@@ -40,7 +40,7 @@ Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& ke
 
 // The coordinates an installer's steps read or write: bracketed data values,
 // processor jars and class paths, bracketed arguments and output keys.
-std::vector<std::string_view> patching_library_names(const loaders::Patching& patching);
+std::vector<std::string_view> patching_library_names(const Patching& patching);
 
 // The text inside a leading "[" and a trailing "]", or none.
 std::optional<std::string_view> strip_brackets(std::string_view text);

@@ -134,6 +134,31 @@ void FakeGame::publish() {
   server.on("/mc/game/version_manifest_v2.json", Answer::json(manifest.dump()));
 }
 
+void serve_fabric_profile(FixtureServer& server, const std::string& loader_version) {
+  const std::string loader_jar = "fabric loader " + loader_version;
+  const std::string plain_jar = "plain library 2.0";
+  const std::string loader_path =
+      "/maven/net/fabricmc/fabric-loader/" + loader_version + "/fabric-loader-" + loader_version + ".jar";
+  server.on(loader_path, Answer::ok(loader_jar));
+  server.on("/maven/org/test/plain/2.0/plain-2.0.jar", Answer::ok(plain_jar));
+  const ordered_json profile = {
+      {"id", "fabric-loader-" + loader_version + "-" + kGameVersion},
+      {"inheritsFrom", kGameVersion},
+      {"mainClass", kFabricMainClass},
+      {"arguments", {{"game", ordered_json::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
+      {"libraries",
+       {{{"name", "net.fabricmc:fabric-loader:" + loader_version},
+         {"url", server.url("/maven/")},
+         {"sha1", digest_of(loader_jar)},
+         {"size", loader_jar.size()}},
+        {{"name", "org.test:plain:2.0"},
+         {"url", server.url("/maven/")},
+         {"sha1", digest_of(plain_jar)},
+         {"size", plain_jar.size()}}}}};
+  server.on("/v2/versions/loader/" + std::string(kGameVersion) + "/" + loader_version + "/profile/json",
+            Answer::json(profile.dump()));
+}
+
 launcher_core::Instance save_test_instance(const std::filesystem::path& data, const std::string& id,
                                            launcher_core::Loader loader) {
   launcher_core::Instance instance;

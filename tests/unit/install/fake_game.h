@@ -45,6 +45,12 @@ struct FakeGame {
   nlohmann::ordered_json version;
 };
 
+inline constexpr const char* kFabricMainClass = "net.fabricmc.loader.impl.launch.knot.KnotClient";
+
+// The Fabric metadata service's profile for the fake game version: the loader
+// library, and release 2.0 of the game's plain library.
+void serve_fabric_profile(FixtureServer& server, const std::string& loader_version);
+
 // Saves a fresh instance record of the fake game version.
 launcher_core::Instance save_test_instance(const std::filesystem::path& data, const std::string& id,
                                            launcher_core::Loader loader = {});

@@ -174,6 +174,22 @@ TEST_F(InstallTest, ALoaderInstanceGetsAModsFolder) {
   EXPECT_TRUE(fs::is_directory(data / "instances/fabric/minecraft/mods"));
 }
 
+TEST_F(InstallTest, AFabricInstanceRunsWithTheMergedVersion) {
+  serve_fabric_profile(server, "0.16.0");
+  save_test_instance(data, "fabric", Loader{LoaderKind::Fabric, "0.16.0"});
+  auto version = run_install("fabric", false);
+  ASSERT_TRUE(version) << version.error().message();
+  EXPECT_EQ(version->main_class, kFabricMainClass);
+  ASSERT_GE(version->libraries.size(), 2u);
+  EXPECT_EQ(version->libraries[0].name, "net.fabricmc:fabric-loader:0.16.0");
+  EXPECT_EQ(version->libraries[1].name, "org.test:plain:2.0");
+  EXPECT_TRUE(fs::exists(data / "libraries/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar"));
+  EXPECT_EQ(read_text(data / "libraries/org/test/plain/2.0/plain-2.0.jar"), "plain library 2.0");
+  EXPECT_FALSE(fs::exists(plain_library())) << "replaced by the loader's release";
+  EXPECT_TRUE(fs::is_directory(data / "instances/fabric/minecraft/mods"));
+  EXPECT_TRUE(load_instance(data, "fabric")->installed);
+}
+
 TEST_F(InstallTest, ARunningGameIsRefusedWithoutWaitingForTheLock) {
   FakeGameProcess game_process(dir.path());
   ASSERT_TRUE(is_game_running(game_process.pid()));

@@ -93,11 +93,16 @@ TEST_F(LoadVersionTest, ADocumentWithAnotherDigestIsRefused) {
   EXPECT_FALSE(fs::exists(document()));
 }
 
-TEST_F(LoadVersionTest, ALoaderWithAVersionAsksTheLoaderSubsystem) {
-  instance.loader = Loader{LoaderKind::Forge, "47.2.0"};
-  auto result = load(instance, false);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), ErrorKind::LoaderInstall);
+TEST_F(LoadVersionTest, AFabricInstanceGetsItsProfileMergedIn) {
+  serve_fabric_profile(server, "0.16.0");
+  instance.loader = Loader{LoaderKind::Fabric, "0.16.0"};
+  auto loaded = load(instance, false);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->version.main_class, kFabricMainClass);
+  ASSERT_FALSE(loaded->version.libraries.empty());
+  EXPECT_EQ(loaded->version.libraries[0].name, "net.fabricmc:fabric-loader:0.16.0");
+  EXPECT_FALSE(loaded->patching);
+  EXPECT_TRUE(fs::exists(data / "versions/fabric-0.16.0-1.0-test/profile.json"));
 }
 
 Library library(const std::string& name, bool natives = false) {
@@ -128,7 +133,7 @@ Version base_version() {
 }
 
 TEST(MergeLoaderProfile, ProfileLibrariesReplaceTheirOlderReleasesAndGoFirst) {
-  loaders::Profile profile;
+  Profile profile;
   profile.main_class = "net.fabricmc.loader.impl.launch.knot.KnotClient";
   profile.libraries = {library("g:a:2.0"), library("g:x:1.0"), library("g:n:2.0")};
   const Version merged = install::merge_loader_profile(base_version(), profile);
@@ -139,7 +144,7 @@ TEST(MergeLoaderProfile, ProfileLibrariesReplaceTheirOlderReleasesAndGoFirst) {
 }
 
 TEST(MergeLoaderProfile, ArgumentsAreAppendedAndTheGameVersionKeepsItsOwnFiles) {
-  loaders::Profile profile;
+  Profile profile;
   profile.arguments.game = {Argument{"--tweak"}};
   profile.arguments.jvm = {Argument{"-Dloader=1"}};
   profile.arguments.default_user_jvm = {Argument{"-Xmx8G"}};
@@ -158,14 +163,14 @@ TEST(MergeLoaderProfile, TheArgumentLineIsReplacedOnlyWhenTheProfileHasOne) {
   Version old = base_version();
   old.arguments = {};
   old.minecraft_arguments = "--username ${auth_player_name}";
-  loaders::Profile without;
+  Profile without;
   without.arguments.game = {Argument{"--tweakClass"}, Argument{"x"}};
   const Version kept = install::merge_loader_profile(old, without);
   EXPECT_EQ(kept.minecraft_arguments, old.minecraft_arguments);
   EXPECT_EQ(kept.arguments.game, without.arguments.game);
   EXPECT_TRUE(kept.arguments.jvm.empty());
 
-  loaders::Profile with = without;
+  Profile with = without;
   with.minecraft_arguments = "--username ${auth_player_name} --tweakClass x";
   EXPECT_EQ(install::merge_loader_profile(old, with).minecraft_arguments, with.minecraft_arguments);
 }
