@@ -1,7 +1,6 @@
 #include "core/minecraft/cleanup.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +25,8 @@ namespace {
 std::vector<std::string> files_under(const fs::path& folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_directory() || it->is_symlink()) out.push_back(fs::relative(it->path(), folder).string());
   }
   std::sort(out.begin(), out.end());
@@ -73,7 +72,7 @@ TEST(Prune, EntriesRemovesWholeFoldersAndCountsTheirFiles) {
 
 TEST(StripBrackets, TakesOnlyAWhollyBracketedText) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"[a:b:1]", "a:b:1"}, {"[]", ""}, {"[a", std::nullopt}, {"a]", std::nullopt},
+      {"[a:b:1]", "a:b:1"},    {"[]", ""},         {"[a", std::nullopt}, {"a]", std::nullopt},
       {"'[a]'", std::nullopt}, {"", std::nullopt}, {"[", std::nullopt}};
   for (const auto& [text, expected] : cases) {
     const auto got = minecraft::strip_brackets(text);
@@ -92,9 +91,10 @@ TEST(PatchingLibraryNames, CollectsDataValuesJarsClassPathsArgumentsAndOutputs) 
   patching.processors = {processor};
   const auto names = minecraft::patching_library_names(patching);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
-            (std::vector<std::string>{"de.oceanlabs.mcp:mcp_config:1.20.1@zip",
-                                      "net.minecraftforge:installertools:1.3.0", "net.sf.jopt-simple:jopt-simple:5.0.4",
-                                      "net.minecraft:client:1.20.1:srg", "net.minecraft:client:1.20.1:extra"}));
+            (std::vector<std::string>{
+                "de.oceanlabs.mcp:mcp_config:1.20.1@zip", "net.minecraftforge:installertools:1.3.0",
+                "net.sf.jopt-simple:jopt-simple:5.0.4", "net.minecraft:client:1.20.1:srg",
+                "net.minecraft:client:1.20.1:extra"}));
 }
 
 class CleanUpTest : public ::testing::Test {
@@ -241,7 +241,8 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
   processor.outputs = {{"[net.minecraftforge:forge:1.20.1-47.2.0:client]", "'00'"}};
   patching.processors = {processor};
   profile.patching = patching;
-  ASSERT_TRUE(write_json_atomic(data / "versions/forge-47.2.0-1.0-test/profile.json", profile_to_json(profile)));
+  ASSERT_TRUE(
+      write_json_atomic(data / "versions/forge-47.2.0-1.0-test/profile.json", profile_to_json(profile)));
 
   const std::vector<std::string> named = {
       "net/minecraftforge/binarypatcher/1.1.1/binarypatcher-1.1.1.jar",
@@ -258,6 +259,26 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
   ASSERT_TRUE(freed) << freed.error().message();
   EXPECT_EQ(*freed, strays);
   EXPECT_EQ(everything(), needed);
+}
+
+TEST(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
+  TempDir dir;
+  auto launcher = Launcher::open(dir / "data");
+  ASSERT_TRUE(launcher);
+  write_text(dir / "data/versions/old/version.json", "{}");
+  // Held here, so the background clean-up can only have started, not ended.
+  auto held = launcher->install_lock().try_lock();
+  ASSERT_TRUE(held);
+  minecraft::spawn_clean_up(*launcher);
+  EXPECT_TRUE(fs::exists(dir / "data/versions/old"));
+  held->release();
+  for (int i = 0; i < 2000 && fs::exists(dir / "data/versions/old"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(fs::exists(dir / "data/versions/old"));
+  // Let the background task let go of the lock before the folder goes.
+  auto again = launcher->install_lock().lock({});
+  EXPECT_TRUE(again);
 }
 
 }  // namespace
