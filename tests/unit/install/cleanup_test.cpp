@@ -1,9 +1,6 @@
 #include "core/minecraft/cleanup.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -125,6 +122,16 @@ class CleanUpTest : public ::testing::Test {
     write_text(data / "cache/thumbnails/gone-album/a.jpg", "1");
     return 10 + 5 + 3 + 4 + 2 + 1;
   }
+  // Adds strays, cleans up with no network, and checks that exactly the
+  // strays went.
+  void expect_only_strays_removed_offline() {
+    const auto needed = everything();
+    const std::uint64_t strays = add_strays();
+    auto freed = clean(offline());
+    ASSERT_TRUE(freed) << freed.error().message();
+    EXPECT_EQ(*freed, strays);
+    EXPECT_EQ(everything(), needed);
+  }
   // Every file but the manifest cache, which a collection may refresh.
   std::vector<std::string> everything() {
     auto files = files_under(data);
@@ -164,13 +171,7 @@ TEST_F(CleanUpTest, FilesOfRemainingInstancesStayAndOfflineNeedsNoNetwork) {
   install("alpha");
   install("beta");
   write_text(data / "cache/thumbnails/alpha/shot.jpg", "thumb");
-  const auto needed = everything();
-  const std::uint64_t strays = add_strays();
-
-  auto freed = clean(offline());
-  ASSERT_TRUE(freed) << freed.error().message();
-  EXPECT_EQ(*freed, strays);
-  EXPECT_EQ(everything(), needed);
+  expect_only_strays_removed_offline();
 }
 
 TEST_F(CleanUpTest, ARunningGameStopsItBeforeAnythingIsDeleted) {
@@ -178,21 +179,12 @@ TEST_F(CleanUpTest, ARunningGameStopsItBeforeAnythingIsDeleted) {
   install("alpha");
   add_strays();
   const auto before = everything();
-  // A stand-in game: a process whose executable is named java.
-  fs::copy_file("/bin/sleep", dir / "java");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl((dir / "java").c_str(), "java", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int i = 0; i < 500 && !is_game_running(static_cast<std::uint32_t>(pid)); ++i) usleep(2000);
+  FakeGameProcess game_process(dir.path());
   auto fresh = load_instance(data, "alpha");
-  fresh->process = static_cast<std::uint32_t>(pid);
+  fresh->process = game_process.pid();
   ASSERT_TRUE(save_instance(data, *fresh));
 
   auto result = clean(launcher);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code(), "running");
   EXPECT_EQ(everything(), before);
@@ -252,13 +244,7 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
       "net/minecraft/client/1.20.1/client-1.20.1-srg.jar",
       "net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-client.jar"};
   for (const auto& path : named) write_text(data / "libraries" / path, "kept");
-  const auto needed = everything();
-  const std::uint64_t strays = add_strays();
-
-  auto freed = clean(offline());
-  ASSERT_TRUE(freed) << freed.error().message();
-  EXPECT_EQ(*freed, strays);
-  EXPECT_EQ(everything(), needed);
+  expect_only_strays_removed_offline();
 }
 
 TEST(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
