@@ -23,13 +23,16 @@ struct RefusalCase {
   const char* command;
   const char* args;
   const char* refusal;  // empty: the arguments are accepted
+  // The answer of an accepted call whose body is built (else "not available").
+  const char* answer = nullptr;
 };
 
 void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases) {
   for (const auto& c : cases) {
     const auto answer = harness.call(c.command, c.args);
     if (std::string(c.refusal).empty()) {
-      EXPECT_EQ(answer.text, not_available_error(c.command)) << c.command << " " << c.args;
+      const std::string expected = c.answer != nullptr ? c.answer : not_available_error(c.command);
+      EXPECT_EQ(answer.text, expected) << c.command << " " << c.args;
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -77,7 +80,7 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
   expect_cases(
       harness,
       {
-          {"loader_versions", R"({"loader":"fabric","minecraft":"1.20.1"})", ""},
+          {"loader_versions", R"({"loader":"vanilla","minecraft":"1.20.1"})", "", "[]"},
           {"loader_versions", R"({"loader":"Fabric","minecraft":"1.20.1"})",
            "invalid args `loader` for command `loader_versions`: unknown variant `Fabric`, expected one of "
            "`vanilla`, "
