@@ -19,7 +19,8 @@ Result<Accounts> remove_account(const std::filesystem::path& data_dir, Vault& va
   LC_TRY(vault.remove(id));
   std::erase_if(accounts.list, [&](const Account& a) { return a.id == id; });
   if (accounts.active == id) {
-    accounts.active = accounts.list.empty() ? std::nullopt : std::optional<std::string>(accounts.list.front().id);
+    accounts.active =
+        accounts.list.empty() ? std::nullopt : std::optional<std::string>(accounts.list.front().id);
   }
   LC_TRY(save_accounts(data_dir, accounts));
   return accounts;

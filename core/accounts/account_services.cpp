@@ -11,6 +11,8 @@ AccountServices AccountServices::system() {
   return AccountServices{keyring_vault(), config().microsoft_client_id, unix_now};
 }
 
-Result<std::string> AccountServices::client_id() const { return client_id_from(configured_client_id); }
+Result<std::string> AccountServices::client_id() const {
+  return client_id_from(configured_client_id);
+}
 
 }  // namespace launcher_core

@@ -24,7 +24,9 @@ Result<Account> read_account(const json::Value& value) {
 
 }  // namespace
 
-std::filesystem::path accounts_file(const std::filesystem::path& data_dir) { return data_dir / "accounts.json"; }
+std::filesystem::path accounts_file(const std::filesystem::path& data_dir) {
+  return data_dir / "accounts.json";
+}
 
 Result<Accounts> parse_accounts(std::string_view text) {
   LC_TRY_ASSIGN(const json::Value doc, json::parse(text));
@@ -60,7 +62,9 @@ nlohmann::ordered_json accounts_json(const Accounts& accounts) {
   return out;
 }
 
-std::string write_accounts_view(const Accounts& accounts) { return compact_json(accounts_json(accounts)); }
+std::string write_accounts_view(const Accounts& accounts) {
+  return compact_json(accounts_json(accounts));
+}
 
 Status save_accounts(const std::filesystem::path& data_dir, const Accounts& accounts) {
   return write_json_atomic(accounts_file(data_dir), accounts_json(accounts));

@@ -23,11 +23,16 @@ bool is_hyphenated(std::string_view text) {
 
 bool is_uuid(std::string_view text) {
   switch (text.size()) {
-    case 32: return all_hex(text);
-    case 36: return is_hyphenated(text);
-    case 38: return text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
-    case 45: return ascii_iequals(text.substr(0, 9), "urn:uuid:") && is_hyphenated(text.substr(9));
-    default: return false;
+    case 32:
+      return all_hex(text);
+    case 36:
+      return is_hyphenated(text);
+    case 38:
+      return text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
+    case 45:
+      return ascii_iequals(text.substr(0, 9), "urn:uuid:") && is_hyphenated(text.substr(9));
+    default:
+      return false;
   }
 }
 
@@ -39,6 +44,8 @@ Result<std::string> client_id_from(std::string_view configured) {
   return std::string(trimmed);
 }
 
-Result<std::string> client_id() { return client_id_from(config().microsoft_client_id); }
+Result<std::string> client_id() {
+  return client_id_from(config().microsoft_client_id);
+}
 
 }  // namespace launcher_core

@@ -28,8 +28,8 @@ Status update_listed_account(const std::filesystem::path& data_dir, const Accoun
   return save_accounts(data_dir, accounts);
 }
 
-Result<GameSession> refresh_session(const Launcher& launcher, const AccountServices& services, const Account& account,
-                                    const Secret& stored, std::stop_token stop) {
+Result<GameSession> refresh_session(const Launcher& launcher, const AccountServices& services,
+                                    const Account& account, const Secret& stored, std::stop_token stop) {
   LC_TRY_ASSIGN(const std::string client_id, services.client_id());
   LC_TRY_ASSIGN(const TokenResponse tokens, request_token(launcher,
                                                           {
@@ -40,7 +40,8 @@ Result<GameSession> refresh_session(const Launcher& launcher, const AccountServi
                                                           },
                                                           stop));
   // The old refresh token is spent now; keep the new one before anything else can fail.
-  LC_TRY(store_secret(*services.vault, account.id, Secret{tokens.refresh_token, stored.minecraft, stored.expires}));
+  LC_TRY(store_secret(*services.vault, account.id,
+                      Secret{tokens.refresh_token, stored.minecraft, stored.expires}));
   LC_TRY_ASSIGN(const XboxLogin login, xbox_login(launcher, tokens, services.clock, stop));
   if (login.account.id != account.id) return fail(ErrorKind::SessionExpired);
   LC_TRY(store_secret(*services.vault, account.id, login.secret));
@@ -50,12 +51,14 @@ Result<GameSession> refresh_session(const Launcher& launcher, const AccountServi
 
 }  // namespace
 
-Result<GameSession> new_session(const AccountServices& services, const Account& account, const Secret& secret) {
+Result<GameSession> new_session(const AccountServices& services, const Account& account,
+                                const Secret& secret) {
   LC_TRY_ASSIGN(std::string client_id, services.client_id());
   return GameSession{account.name, account.id, secret.minecraft, std::move(client_id)};
 }
 
-Result<GameSession> active_session(const Launcher& launcher, const AccountServices& services, std::stop_token stop) {
+Result<GameSession> active_session(const Launcher& launcher, const AccountServices& services,
+                                   std::stop_token stop) {
   LC_TRY_ASSIGN(const Accounts accounts, load_accounts(launcher.data_dir()));
   const Account* found = accounts.active ? find_account(accounts.list, *accounts.active) : nullptr;
   if (found == nullptr) return fail(ErrorKind::NoAccount);

@@ -35,6 +35,7 @@ Result<GameSession> active_session(const Launcher& launcher, const AccountServic
 Result<GameSession> active_session(const Launcher& launcher, std::stop_token stop = {});
 
 // LoginNotConfigured when the client id is not configured, even for a valid token.
-Result<GameSession> new_session(const AccountServices& services, const Account& account, const Secret& secret);
+Result<GameSession> new_session(const AccountServices& services, const Account& account,
+                                const Secret& secret);
 
 }  // namespace launcher_core

@@ -25,10 +25,13 @@ const SecretSchema* schema() {
   return &value;
 }
 
-LauncherError vault_error(std::string text) { return LauncherError(ErrorKind::Vault, std::move(text)); }
+LauncherError vault_error(std::string text) {
+  return LauncherError(ErrorKind::Vault, std::move(text));
+}
 
 LauncherError take_error(GError* error) {
-  LauncherError out = vault_error(error->message != nullptr ? error->message : "the keyring refused the request");
+  LauncherError out =
+      vault_error(error->message != nullptr ? error->message : "the keyring refused the request");
   g_error_free(error);
   return out;
 }
@@ -36,7 +39,8 @@ LauncherError take_error(GError* error) {
 // What the keyring's wire format can carry: a name that would be cut at a NUL
 // byte, or refused as a string, must not reach another entry.
 Status check_entry_name(std::string_view entry) {
-  if (entry.find('\0') != std::string_view::npos || !g_utf8_validate(entry.data(), static_cast<gssize>(entry.size()), nullptr)) {
+  if (entry.find('\0') != std::string_view::npos ||
+      !g_utf8_validate(entry.data(), static_cast<gssize>(entry.size()), nullptr)) {
     return fail(vault_error("the keyring entry name is not valid"));
   }
   return {};
@@ -48,8 +52,9 @@ using Cancellable = std::shared_ptr<GCancellable>;
 template <class T>
 Result<T> on_keyring_thread(std::chrono::milliseconds wait, std::function<Result<T>(GCancellable*)> call) {
   Cancellable cancellable(g_cancellable_new(), g_object_unref);
-  auto result = call_on_worker<Result<T>>([cancellable, call = std::move(call)] { return call(cancellable.get()); },
-                                          wait, [cancellable] { g_cancellable_cancel(cancellable.get()); });
+  auto result =
+      call_on_worker<Result<T>>([cancellable, call = std::move(call)] { return call(cancellable.get()); },
+                                wait, [cancellable] { g_cancellable_cancel(cancellable.get()); });
   if (!result) return fail(vault_error("the keyring did not answer"));
   return std::move(*result);
 }
@@ -61,8 +66,8 @@ Result<std::optional<std::string>> KeyringVault::get(std::string_view entry) {
   return on_keyring_thread<std::optional<std::string>>(
       wait_, [name = std::string(entry)](GCancellable* cancellable) -> Result<std::optional<std::string>> {
         GError* error = nullptr;
-        gchar* text = secret_password_lookup_sync(schema(), cancellable, &error, "service", kKeyringService.data(),
-                                                  "entry", name.c_str(), nullptr);
+        gchar* text = secret_password_lookup_sync(schema(), cancellable, &error, "service",
+                                                  kKeyringService.data(), "entry", name.c_str(), nullptr);
         if (error != nullptr) return fail(take_error(error));
         if (text == nullptr) return std::optional<std::string>{};
         std::optional<std::string> out(text);
@@ -74,11 +79,14 @@ Result<std::optional<std::string>> KeyringVault::get(std::string_view entry) {
 Status KeyringVault::set(std::string_view entry, std::string_view text) {
   LC_TRY(check_entry_name(entry));
   LC_TRY(on_keyring_thread<std::monostate>(
-      wait_, [name = std::string(entry), value = std::string(text)](GCancellable* cancellable) -> Result<std::monostate> {
+      wait_,
+      [name = std::string(entry),
+       value = std::string(text)](GCancellable* cancellable) -> Result<std::monostate> {
         const std::string label = std::string(kKeyringService) + " (" + name + ")";
         GError* error = nullptr;
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), cancellable,
-                                   &error, "service", kKeyringService.data(), "entry", name.c_str(), nullptr);
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
+                                   cancellable, &error, "service", kKeyringService.data(), "entry",
+                                   name.c_str(), nullptr);
         if (error != nullptr) return fail(take_error(error));
         return std::monostate{};
       }));
@@ -87,14 +95,15 @@ Status KeyringVault::set(std::string_view entry, std::string_view text) {
 
 Status KeyringVault::remove(std::string_view entry) {
   LC_TRY(check_entry_name(entry));
-  LC_TRY(on_keyring_thread<std::monostate>(wait_, [name = std::string(entry)](GCancellable* cancellable) -> Result<std::monostate> {
-    GError* error = nullptr;
-    // False without an error means there was nothing to delete.
-    secret_password_clear_sync(schema(), cancellable, &error, "service", kKeyringService.data(), "entry", name.c_str(),
-                               nullptr);
-    if (error != nullptr) return fail(take_error(error));
-    return std::monostate{};
-  }));
+  LC_TRY(on_keyring_thread<std::monostate>(
+      wait_, [name = std::string(entry)](GCancellable* cancellable) -> Result<std::monostate> {
+        GError* error = nullptr;
+        // False without an error means there was nothing to delete.
+        secret_password_clear_sync(schema(), cancellable, &error, "service", kKeyringService.data(), "entry",
+                                   name.c_str(), nullptr);
+        if (error != nullptr) return fail(take_error(error));
+        return std::monostate{};
+      }));
   return {};
 }
 
@@ -103,8 +112,14 @@ std::shared_ptr<Vault> keyring_vault() {
   return vault;
 }
 
-Result<std::optional<std::string>> vault_get(std::string_view entry) { return keyring_vault()->get(entry); }
-Status vault_set(std::string_view entry, std::string_view text) { return keyring_vault()->set(entry, text); }
-Status vault_delete(std::string_view entry) { return keyring_vault()->remove(entry); }
+Result<std::optional<std::string>> vault_get(std::string_view entry) {
+  return keyring_vault()->get(entry);
+}
+Status vault_set(std::string_view entry, std::string_view text) {
+  return keyring_vault()->set(entry, text);
+}
+Status vault_delete(std::string_view entry) {
+  return keyring_vault()->remove(entry);
+}
 
 }  // namespace launcher_core

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
-
-#include <openssl/crypto.h>
 
 #include "core/accounts/redirect_target.h"
 
@@ -64,7 +63,8 @@ Result<UniqueFd> listen_on(int family, const sockaddr* address, socklen_t size) 
 enum class HeadRead { Complete, Failed, Cancelled };
 
 // Reads until the blank line after the head, the peer's end, or 64 KiB.
-HeadRead read_head(int fd, Clock::time_point limit, int wake, const std::stop_token& stop, std::string& head) {
+HeadRead read_head(int fd, Clock::time_point limit, int wake, const std::stop_token& stop,
+                   std::string& head) {
   while (true) {
     if (stop.stop_requested()) return HeadRead::Cancelled;
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -98,9 +98,12 @@ std::optional<Result<std::string>> serve_connection(UniqueFd connection, const R
                                                     const std::stop_token& stop) {
   std::string head;
   switch (read_head(connection.get(), Clock::now() + wait.head_limit, wake, stop, head)) {
-    case HeadRead::Cancelled: return Result<std::string>(fail(ErrorKind::Cancelled));
-    case HeadRead::Failed: return std::nullopt;
-    case HeadRead::Complete: break;
+    case HeadRead::Cancelled:
+      return Result<std::string>(fail(ErrorKind::Cancelled));
+    case HeadRead::Failed:
+      return std::nullopt;
+    case HeadRead::Complete:
+      break;
   }
   const auto url = resolve_redirect_target(request_target(head));
   const auto state = url ? query_param(*url, "state") : std::nullopt;
@@ -131,14 +134,16 @@ Result<LoopbackListener> LoopbackListener::open() {
   v4.sin_port = 0;
   LC_TRY_ASSIGN(listener.v4_, listen_on(AF_INET, reinterpret_cast<const sockaddr*>(&v4), sizeof v4));
   socklen_t size = sizeof v4;
-  if (::getsockname(listener.v4_.get(), reinterpret_cast<sockaddr*>(&v4), &size) != 0) return fail_errno(errno);
+  if (::getsockname(listener.v4_.get(), reinterpret_cast<sockaddr*>(&v4), &size) != 0)
+    return fail_errno(errno);
   listener.port_ = ntohs(v4.sin_port);
 
   sockaddr_in6 v6{};
   v6.sin6_family = AF_INET6;
   v6.sin6_addr = in6addr_loopback;
   v6.sin6_port = htons(listener.port_);
-  if (auto fd = listen_on(AF_INET6, reinterpret_cast<const sockaddr*>(&v6), sizeof v6)) listener.v6_ = std::move(*fd);
+  if (auto fd = listen_on(AF_INET6, reinterpret_cast<const sockaddr*>(&v6), sizeof v6))
+    listener.v6_ = std::move(*fd);
   return listener;
 }
 
@@ -176,7 +181,8 @@ Result<std::string> LoopbackListener::wait_for_redirect(const RedirectWait& wait
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
       return fail_errno(errno);
     }
-    if (auto outcome = serve_connection(std::move(connection), wait, wake.fd(), stop)) return std::move(*outcome);
+    if (auto outcome = serve_connection(std::move(connection), wait, wake.fd(), stop))
+      return std::move(*outcome);
   }
 }
 

@@ -7,8 +7,12 @@ namespace launcher_core {
 
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Browsers drop tabs and line breaks anywhere in an address, and C0 controls
 // and spaces at its ends.
@@ -52,10 +56,12 @@ bool valid_host(std::string_view host) {
   if (host.empty()) return false;
   if (host.front() == '[') {
     if (host.size() < 3 || host.back() != ']') return false;
-    return host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+    return host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") ==
+           std::string_view::npos;
   }
   for (const char c : host) {
-    if (static_cast<unsigned char>(c) <= 0x20 || std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos) {
+    if (static_cast<unsigned char>(c) <= 0x20 ||
+        std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos) {
       return false;
     }
   }
@@ -78,7 +84,9 @@ bool valid_authority(std::string_view authority) {
   return valid_host(host) && valid_port(port);
 }
 
-bool is_slash(char c, bool special) { return c == '/' || (special && c == '\\'); }
+bool is_slash(char c, bool special) {
+  return c == '/' || (special && c == '\\');
+}
 
 }  // namespace
 
@@ -97,7 +105,8 @@ std::optional<RedirectUrl> resolve_redirect_target(std::string_view raw) {
   bool has_authority = false;
   if (const std::size_t n = scheme_length(rest); n > 0) {
     std::string scheme;
-    for (const char c : rest.substr(0, n)) scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char c : rest.substr(0, n))
+      scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     special = is_special(scheme);
     rest.remove_prefix(n + 1);
     // A special address always names a host, however many slashes precede it.

@@ -1,15 +1,16 @@
 #include "core/accounts/service_reply.h"
 
-#include <regex>
-
 #include <fmt/format.h>
+
+#include <regex>
 
 #include "core/net/status_text.h"
 
 namespace launcher_core {
 
 LauncherError refused_status_error(std::string_view label, long status) {
-  const ErrorKind kind = status == 429 || (status >= 500 && status <= 599) ? ErrorKind::Network : ErrorKind::Login;
+  const ErrorKind kind =
+      status == 429 || (status >= 500 && status <= 599) ? ErrorKind::Network : ErrorKind::Login;
   return LauncherError(kind, fmt::format("{}: {}", label, status_text(status)));
 }
 

@@ -9,8 +9,8 @@
 
 namespace launcher_core {
 
-std::string authorize_url(const Endpoints& endpoints, std::string_view client_id, std::string_view redirect_uri,
-                          std::string_view state, std::string_view challenge) {
+std::string authorize_url(const Endpoints& endpoints, std::string_view client_id,
+                          std::string_view redirect_uri, std::string_view state, std::string_view challenge) {
   const FormPairs pairs = {
       {"client_id", std::string(client_id)},
       {"response_type", "code"},
@@ -35,13 +35,15 @@ Result<Accounts> microsoft_sign_in(const Launcher& launcher, const AccountServic
   LC_TRY_ASSIGN(const std::string state, random_hex64());
   const std::string challenge = code_challenge(verifier);
 
-  if (auto opened = opener.open(authorize_url(launcher.endpoints(), client_id, redirect_uri, state, challenge));
+  if (auto opened =
+          opener.open(authorize_url(launcher.endpoints(), client_id, redirect_uri, state, challenge));
       !opened) {
     const LauncherError& error = opened.error();
     return fail(error.kind() == ErrorKind::Io ? error : LauncherError::io_message(error.message()));
   }
   const std::string page = answer_page(title, body);
-  RedirectWait wait{state, page, std::chrono::steady_clock::now() + options.redirect_limit, options.head_limit};
+  RedirectWait wait{state, page, std::chrono::steady_clock::now() + options.redirect_limit,
+                    options.head_limit};
   auto code = listener.wait_for_redirect(wait, stop);
   listener.close();
   if (!code) return fail(std::move(code).error());

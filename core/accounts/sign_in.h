@@ -31,7 +31,7 @@ Result<Accounts> microsoft_sign_in(const Launcher& launcher, const AccountServic
                                    const SignInOptions& options = {});
 
 // Microsoft's authorize page for this attempt.
-std::string authorize_url(const Endpoints& endpoints, std::string_view client_id, std::string_view redirect_uri,
-                          std::string_view state, std::string_view challenge);
+std::string authorize_url(const Endpoints& endpoints, std::string_view client_id,
+                          std::string_view redirect_uri, std::string_view state, std::string_view challenge);
 
 }  // namespace launcher_core

@@ -34,7 +34,8 @@ Result<TokenResponse> request_token(const Launcher& launcher, const FormPairs& p
   if (response.status >= 200 && response.status <= 299) {
     return read_token_reply<TokenResponse>(response.body, read_token_response);
   }
-  if (response.status >= 500 && response.status <= 599) return fail(ErrorKind::Network, status_text(response.status));
+  if (response.status >= 500 && response.status <= 599)
+    return fail(ErrorKind::Network, status_text(response.status));
   auto error = read_token_error(response.body);
   if (!error) return fail(ErrorKind::Login, status_text(response.status));
   if (*error == "invalid_grant") return fail(ErrorKind::SessionExpired);

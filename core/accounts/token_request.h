@@ -25,6 +25,7 @@ struct TokenResponse {
 // read); 5xx: Network with the status; otherwise the service's error:
 // "invalid_grant" is SessionExpired, any other is Login with its text, and an
 // unreadable refusal is Login with the status. Nothing is retried.
-Result<TokenResponse> request_token(const Launcher& launcher, const FormPairs& pairs, std::stop_token stop = {});
+Result<TokenResponse> request_token(const Launcher& launcher, const FormPairs& pairs,
+                                    std::stop_token stop = {});
 
 }  // namespace launcher_core

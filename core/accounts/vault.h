@@ -25,8 +25,8 @@ class Vault {
 
 // The tokens of one account, kept under the account's id.
 struct Secret {
-  std::string refresh;    // Microsoft refresh token
-  std::string minecraft;  // game-services access token
+  std::string refresh;        // Microsoft refresh token
+  std::string minecraft;      // game-services access token
   std::uint64_t expires = 0;  // when the game token stops working, Unix seconds
 };
 

@@ -19,7 +19,9 @@ constexpr std::string_view kXboxSiteName = "user.auth.xboxlive.com";
 constexpr std::string_view kXboxRelyingParty = "http://auth.xboxlive.com";
 constexpr std::string_view kGameRelyingParty = "rp://api.minecraftservices.com/";
 
-bool is_success(long status) { return status >= 200 && status <= 299; }
+bool is_success(long status) {
+  return status >= 200 && status <= 299;
+}
 
 Result<std::string> read_user_hash(const json::Value& value) {
   LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(value, "struct User"));
@@ -56,12 +58,16 @@ Result<std::uint64_t> read_xsts_error(std::string_view body) {
 
 LauncherError xsts_refusal(std::uint64_t code) {
   switch (code) {
-    case 2148916233: return LauncherError(ErrorKind::NoXboxProfile);
-    case 2148916235: return LauncherError(ErrorKind::XboxRegion);
+    case 2148916233:
+      return LauncherError(ErrorKind::NoXboxProfile);
+    case 2148916235:
+      return LauncherError(ErrorKind::XboxRegion);
     case 2148916236:
     case 2148916237:
-    case 2148916238: return LauncherError(ErrorKind::ChildAccount);
-    default: return LauncherError(ErrorKind::Login, "XSTS " + std::to_string(code));
+    case 2148916238:
+      return LauncherError(ErrorKind::ChildAccount);
+    default:
+      return LauncherError(ErrorKind::Login, "XSTS " + std::to_string(code));
   }
 }
 
@@ -97,7 +103,8 @@ Result<Account> read_profile(std::string_view body) {
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
 }
 
 }  // namespace
@@ -148,8 +155,9 @@ Result<XboxLogin> xbox_login(const Launcher& launcher, const TokenResponse& toke
       {"RelyingParty", kXboxRelyingParty},
       {"TokenType", "JWT"},
   };
-  LC_TRY_ASSIGN(const HttpResponse user_reply,
-                post_json(launcher, endpoints.xbox_user + std::string(kUserAuthenticatePath), user_body, stop));
+  LC_TRY_ASSIGN(
+      const HttpResponse user_reply,
+      post_json(launcher, endpoints.xbox_user + std::string(kUserAuthenticatePath), user_body, stop));
   LC_TRY_ASSIGN(const XboxToken user, read_xbox_token("Xbox Live", user_reply.status, user_reply.body));
 
   const nlohmann::json xsts_body = {

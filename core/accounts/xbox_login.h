@@ -4,12 +4,11 @@
 // services' login, and the player's profile.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/accounts/account_services.h"
 #include "core/accounts/account_store.h"
@@ -43,7 +42,8 @@ Result<XboxLogin> xbox_login(const Launcher& launcher, const TokenResponse& toke
 
 // The player's profile for a game access token, as an account: NoMinecraft on
 // 404; the skin is the first "ACTIVE" one, its address moved to https.
-Result<Account> fetch_profile(const Launcher& launcher, std::string_view game_token, std::stop_token stop = {});
+Result<Account> fetch_profile(const Launcher& launcher, std::string_view game_token,
+                              std::stop_token stop = {});
 
 // POST of the value as compact JSON, expecting JSON back. Network when the
 // request cannot be sent or its answer read; any status is an answer.

@@ -9,7 +9,7 @@
 #include "core/fs/paths.h"
 #include "core/instances/instance_names.h"
 #include "core/instances/instance_store.h"
-#include "core/loaders/loader_resolution.h"
+#include "core/loaders/loader_versions.h"
 #include "core/minecraft/manifest.h"
 
 namespace launcher_core {

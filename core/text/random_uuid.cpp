@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/net/digest.h"
+
 namespace launcher_core {
 
 namespace {
@@ -26,18 +28,11 @@ Status fill_random(std::uint8_t* out, std::size_t size) {
 }  // namespace
 
 Result<std::string> random_uuid_hex() {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::array<std::uint8_t, 16> uuid{};
   LC_TRY(fill_random(uuid.data(), uuid.size()));
   uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);  // version 4
   uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);  // RFC variant
-  std::string out;
-  out.reserve(32);
-  for (const std::uint8_t byte : uuid) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-  }
-  return out;
+  return to_hex(uuid);
 }
 
 }  // namespace launcher_core

@@ -23,6 +23,8 @@ struct RefusalCase {
   const char* command;
   const char* args;
   const char* refusal;  // empty: the arguments are accepted
+  // The answer of an accepted call whose body is built (else "not available").
+  const char* answer = nullptr;
 };
 
 void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases) {
@@ -31,6 +33,9 @@ void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases
     if (std::string(c.refusal).empty()) {
       // Accepted: the body ran and answered (its value, or that it is not built yet).
       EXPECT_NE(answer.kind, Kind::Refused) << c.command << " " << c.args << ": " << answer.text;
+      if (c.answer != nullptr) {
+        EXPECT_EQ(answer.text, c.answer) << c.command << " " << c.args;
+      }
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -78,7 +83,7 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
   expect_cases(
       harness,
       {
-          {"loader_versions", R"({"loader":"fabric","minecraft":"1.20.1"})", ""},
+          {"loader_versions", R"({"loader":"vanilla","minecraft":"1.20.1"})", "", "[]"},
           {"loader_versions", R"({"loader":"Fabric","minecraft":"1.20.1"})",
            "invalid args `loader` for command `loader_versions`: unknown variant `Fabric`, expected one of "
            "`vanilla`, "
@@ -210,18 +215,18 @@ commands::BodyResult echo_mixed(const std::filesystem::path& folder,
   return out;
 }
 
-constexpr CommandSpec kEchoText =
+constexpr CommandRow kEchoText =
     command<&echo_optional_text>("echo_text", Runs::Loop, Area::Shell, job::none(), ReplyKind::Text,
                                  {arg::optional_text("loaderVersion")});
-constexpr CommandSpec kEchoWhole = command<&echo_optional_whole>(
+constexpr CommandRow kEchoWhole = command<&echo_optional_whole>(
     "echo_whole", Runs::Loop, Area::Shell, job::none(), ReplyKind::Number, {arg::optional_whole("memoryMb")});
-constexpr CommandSpec kEchoMixed =
+constexpr CommandRow kEchoMixed =
     command<&echo_mixed>("echo_mixed", Runs::Loop, Area::Shell, job::none(), ReplyKind::Record,
                          {arg::path("folder"), arg::path_list("files"), arg::loader_kind("loader"),
                           arg::any_json("any"), arg::flag("on")});
 
-Answer run(const CommandSpec& spec, CommandHarness& harness, std::string_view args) {
-  return run_command(spec, harness.context(), CommandPayload::json(args));
+Answer run(const CommandRow& row, CommandHarness& harness, std::string_view args) {
+  return run_command(row, harness.context(), CommandPayload::json(args));
 }
 
 }  // namespace

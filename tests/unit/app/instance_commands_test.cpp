@@ -6,7 +6,7 @@
 #include "core/instances/instance_store.h"
 #include "core/minecraft/manifest.h"
 #include "tests/support/command_harness.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/test_pictures.h"
 
 using vantorel_test::CommandHarness;
@@ -116,7 +116,7 @@ TEST_F(InstanceCommands, AJobUnderTheIdMakesDeleteAndChangeBusy) {
 
 TEST_F(InstanceCommands, ARunningGameRefusesChangeAndDeleteButNotEdit) {
   ok("create_instance", R"({"name":"World","minecraft":"1.20.1","loader":"vanilla"})");
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   auto instance = launcher_core::load_instance(data(), "World");
   ASSERT_TRUE(instance);
   instance->process = game.pid();

@@ -6,7 +6,7 @@
 
 #include "core/instances/albums.h"
 #include "core/instances/instance_store.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,7 +103,7 @@ TEST_F(CaptureRemoval, AnInstanceWithoutScreenshotsLeavesNoAlbum) {
 TEST_F(CaptureRemoval, AnInstanceWhoseGameRunsIsNotTouched) {
   Instance in = make_instance("World", "World");
   shot(shots("World") / "a.png", 1);
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   in.process = game.pid();
   ASSERT_TRUE(save_instance(data(), in));
   EXPECT_EQ(keep_captures_and_remove(data(), "World").error().kind(), ErrorKind::Running);

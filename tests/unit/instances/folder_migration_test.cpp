@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/instances/instance_store.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,7 +92,7 @@ TEST_F(FolderMigration, ANameThatIsItselfAnOldIdMovesOnce) {
 
 TEST_F(FolderMigration, AnInstanceWhoseGameRunsWaitsForALaterStart) {
   Instance in = make_instance("run-0000000a", "Running");
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   in.process = game.pid();
   ASSERT_TRUE(save_instance(data(), in));
   ASSERT_TRUE(migrate_instance_folders(data()));

@@ -8,7 +8,7 @@
 
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/minecraft/test_launcher.h"
 
@@ -168,7 +168,7 @@ TEST_F(InstanceChanges, EditingSetsTheNameAndBoundsTheMemory) {
 TEST_F(InstanceChanges, AJoinedInstanceKeepsItsNameAndAnyInstanceIsEditedWhileItsGameRuns) {
   auto made = create("Shared");
   ASSERT_TRUE(made);
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   made->remote = Remote{"r1", "acc", "creator", "public", "available", 3, std::nullopt, std::nullopt};
   made->process = game.pid();
   ASSERT_TRUE(save_instance(data(), *made));
@@ -231,7 +231,7 @@ TEST_F(InstanceChanges, ChangingTheVersionIsGuardedAndLeavesTheFileAsItWas) {
 
   // A joined instance whose game runs: the running check comes first, before
   // the version is even looked up.
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   made->process = game.pid();
   ASSERT_TRUE(save_instance(data(), *made));
   saved = vantorel_test::read_text(file);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/fs/files.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -226,7 +226,7 @@ TEST(InstanceStore, GameRunningOnlyForALiveJavaExecutable) {
   EXPECT_FALSE(is_game_running(0));
   EXPECT_FALSE(is_game_running(4'000'000'000u));
 
-  vantorel_test::FakeGame game;
+  vantorel_test::FakeGameProcess game;
   const std::uint32_t pid = game.pid();
   EXPECT_TRUE(is_game_running(pid));
 

@@ -1,4 +1,4 @@
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 namespace vantorel_test {
 
-FakeGame::FakeGame() {
+FakeGameProcess::FakeGameProcess() {
   const auto java = dir_ / "bin/java";
   std::filesystem::create_directories(java.parent_path());
   std::filesystem::copy_file("/bin/sleep", java);
@@ -30,11 +30,11 @@ FakeGame::FakeGame() {
   throw std::runtime_error("the fake game did not start");
 }
 
-FakeGame::~FakeGame() {
+FakeGameProcess::~FakeGameProcess() {
   stop();
 }
 
-void FakeGame::stop() {
+void FakeGameProcess::stop() {
   if (child_ <= 0) return;
   kill(child_, SIGKILL);
   waitpid(child_, nullptr, 0);

@@ -10,12 +10,12 @@
 
 namespace vantorel_test {
 
-class FakeGame {
+class FakeGameProcess {
  public:
-  FakeGame();
-  ~FakeGame();
-  FakeGame(const FakeGame&) = delete;
-  FakeGame& operator=(const FakeGame&) = delete;
+  FakeGameProcess();
+  ~FakeGameProcess();
+  FakeGameProcess(const FakeGameProcess&) = delete;
+  FakeGameProcess& operator=(const FakeGameProcess&) = delete;
 
   std::uint32_t pid() const { return static_cast<std::uint32_t>(child_); }
   // Ends the process now; it no longer counts as running afterwards.
