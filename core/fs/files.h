@@ -54,6 +54,9 @@ std::string compact_json(const nlohmann::json& value);
 // Seconds since 1970 from the real-time clock; 0 before that.
 std::uint64_t unix_now();
 
+// Creates the folder with every missing parent (mode 0777 before the umask); Io on failure.
+Status create_folders(const fs::path& folder);
+
 // True when the path's metadata can be read, links followed: a file counts
 // as well as a folder, a dangling link does not.
 bool path_exists(const fs::path& path);

@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Status make_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail_io(ec);
-  return {};
-}
-
 Status finish_runtime(const fs::path& data, const minecraft::Version& version) {
   const std::string component = minecraft::runtime_component(version);
   LC_TRY_ASSIGN(const fs::path folder, runtime_dir(data, component));
@@ -57,8 +50,8 @@ Result<minecraft::Version> install_files_task(const Launcher& launcher, const In
   LC_TRY(finish_runtime(data, version));
 
   LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance.id));
-  LC_TRY(make_folder(game));
-  if (instance.loader.kind != LoaderKind::Vanilla) LC_TRY(make_folder(game / "mods"));
+  LC_TRY(create_folders(game));
+  if (instance.loader.kind != LoaderKind::Vanilla) LC_TRY(create_folders(game / "mods"));
 
   LC_TRY_ASSIGN(const fs::path version_folder, version_dir(data, instance.minecraft));
   LC_TRY(extract_natives(data, version, version_folder / "natives", repair));

@@ -41,9 +41,7 @@ Result<Loader> choose_loader(const Launcher& launcher, const std::string& minecr
 // Picks a free folder name and creates the folder in one step that fails when
 // another creation got there first.
 Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
-  std::error_code ec;
-  fs::create_directories(data / "instances", ec);
-  if (ec) return fail_io(ec);
+  LC_TRY(create_folders(data / "instances"));
   for (int attempt = 1;; ++attempt) {
     LC_TRY_ASSIGN(std::string id, instance_folder_name(data, name));
     LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
@@ -71,9 +69,7 @@ Result<Instance> create_instance_record(const Launcher& launcher, std::string_vi
   instance.created = unix_now();
 
   LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance.id));
-  std::error_code ec;
-  fs::create_directories(game, ec);
-  if (ec) return fail_io(ec);
+  LC_TRY(create_folders(game));
   LC_TRY(save_instance(data, instance));
   return instance;
 }

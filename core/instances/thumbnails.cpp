@@ -38,9 +38,7 @@ Result<fs::path> make_thumbnail(const fs::path& data, std::string_view album, st
   if (path_exists(target)) return target;
 
   const fs::path folder = target.parent_path();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail_io(ec);
+  LC_TRY(create_folders(folder));
 
   // Failing to open the screenshot counts as failing to decode it.
   const auto bytes = read_file(source);
