@@ -4,7 +4,10 @@
 
 #include <fstream>
 
+#include "core/instances/instance_store.h"
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_pictures.h"
 #include "tests/window/webdriver.h"
 
 using namespace vantorel_test;
@@ -23,7 +26,11 @@ std::string call(const std::string& command, const std::string& args) {
 
 class PageTest : public ::testing::Test {
  protected:
+  // What the data folder holds before the program starts.
+  virtual void prepare() {}
+
   void SetUp() override {
+    prepare();
     Environment env;
     env.set("HOME", home_.path().string()).set("XDG_DATA_HOME", (home_ / "xdg").string());
     // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
@@ -107,7 +114,7 @@ TEST_F(PageTest, PageNeverLeavesItsOrigin) {
   session_->execute("location.href = 'http://127.0.0.1:9/'; return null;");
   EXPECT_EQ(session_->execute("return window.open('vantorel://localhost/index.html') === null"), true);
   EXPECT_EQ(session_->execute("return location.href"), "vantorel://localhost/index.html");
-  // The page's own pictures load; the capture scheme answers, for now with 404.
+  // The page's own pictures load; a picture that does not exist does not.
   const std::string load =
       "return new Promise(r => { const i = new Image(); i.onload = () => r('load');"
       " i.onerror = () => r('error'); i.src = SRC; });";
@@ -128,4 +135,45 @@ TEST_F(PageTest, PageRendersInTheWindow) {
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   std::filesystem::create_directories(kArtifacts);
   std::ofstream(kArtifacts / "window-main.png", std::ios::binary) << png;
+}
+
+namespace {
+
+// An instance in a folder of the old naming, with one screenshot.
+class PicturesTest : public PageTest {
+ protected:
+  void prepare() override {
+    save_sample_instance(data(), "my-world-0a1b2c3d", "My World");
+    write_png(data() / "instances/my-world-0a1b2c3d/minecraft/screenshots/a.png", 320, 180);
+  }
+  // The page shows pictures as images: its content-security policy lets no
+  // script fetch them.
+  json show(const std::string& kind, const std::string& album, const std::string& file) {
+    return session_->execute(
+        "const { captureUrl } = await import('/js/api.js');"
+        "return await new Promise(r => { const i = new Image();"
+        " i.onload = () => r({ width: i.naturalWidth, height: i.naturalHeight }); i.onerror = () => "
+        "r('error');"
+        " i.src = captureUrl(" +
+        json(kind).dump() + ", " + json(album).dump() + ", " + json(file).dump() + "); });");
+  }
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, OldFoldersAreRenamedBeforeThePageListsInstances) {
+  const auto state =
+      session_->execute("const { state } = await import('/js/state.js'); return state.instances;");
+  ASSERT_EQ(state.size(), 1u) << state.dump();
+  EXPECT_EQ(state[0]["id"], "My World");
+  EXPECT_TRUE(std::filesystem::exists(data() / "instances/My World/minecraft/screenshots/a.png"));
+  EXPECT_FALSE(std::filesystem::exists(data() / "instances/my-world-0a1b2c3d"));
+}
+
+TEST_F(PicturesTest, ThePageShowsScreenshotsAndThumbnailsThroughTheCaptureScheme) {
+  EXPECT_EQ(show("full", "My World", "a.png"), json::parse(R"({"width":320,"height":180})"));
+  EXPECT_EQ(show("small", "My World", "a.png"), json::parse(R"({"width":640,"height":360})"));
+  EXPECT_EQ(inspect_picture(data() / "cache/thumbnails/My World/a.png.jpg").format, "jpeg");
+  EXPECT_EQ(show("full", "My World", "b.png"), "error");
+  EXPECT_EQ(show("theme", "My World", "missing.png"), "error");
 }
