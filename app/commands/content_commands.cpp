@@ -1,6 +1,7 @@
 #include "app/commands/content_commands.h"
 
 #include "core/content/content_list.h"
+#include "core/content/identify.h"
 #include "core/content/local_content.h"
 
 namespace vantorel::commands {
@@ -9,8 +10,9 @@ BodyResult content(const Launcher& launcher, const std::string& id) {
   LC_TRY_ASSIGN(const auto items, launcher_core::list_content(launcher, id));
   return launcher_core::content_items_to_json(items);
 }
-BodyResult identify_content(const Launcher&, const std::string&) {
-  return not_available("identify_content");
+BodyResult identify_content(const Launcher& launcher, const std::string& id) {
+  LC_TRY_ASSIGN(const auto items, launcher_core::identify_files(launcher, id));
+  return launcher_core::content_items_to_json(items);
 }
 BodyResult content_updates(const Launcher&, const std::string&) {
   return not_available("content_updates");
