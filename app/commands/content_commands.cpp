@@ -1,5 +1,6 @@
 #include "app/commands/content_commands.h"
 
+#include "core/content/add_content.h"
 #include "core/content/content_list.h"
 #include "core/content/identify.h"
 #include "core/content/local_content.h"
@@ -21,11 +22,13 @@ BodyResult search_content(const Launcher&, const std::string&, launcher_core::Co
                           std::uint32_t) {
   return not_available("search_content");
 }
-BodyResult add_content(const Launcher&, const std::string&, const std::string&) {
-  return not_available("add_content");
+BodyResult add_content(const Launcher& launcher, const std::string& id, const std::string& project) {
+  LC_TRY(launcher_core::add_project(launcher, id, project));
+  return nullptr;
 }
-BodyResult add_fabric_api(const Launcher&, const std::string&) {
-  return not_available("add_fabric_api");
+BodyResult add_fabric_api(const Launcher& launcher, const std::string& id) {
+  LC_TRY(launcher_core::add_project(launcher, id, launcher_core::kFabricApiProject));
+  return nullptr;
 }
 BodyResult content_versions(const Launcher&, const std::string&, launcher_core::ContentKind,
                             const std::string&) {
