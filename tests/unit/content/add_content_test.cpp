@@ -67,9 +67,9 @@ TEST(AddContent, InstallsTheReleaseWithItsMissingDependencies) {
   EXPECT_EQ(entry.source->number, "1.0");
   EXPECT_EQ(entry.source->channel, "release");
   EXPECT_EQ(entry.source->title, "Some Mod");
-  EXPECT_EQ(entry.source->url, repo.file_url("mod-1.jar"));
+  EXPECT_EQ(entry.source->url, repo.file_url("m1", "mod-1.jar"));
   EXPECT_FALSE(entry.held);
-  EXPECT_EQ(server.count("/files/api.jar"), 1u);  // required twice, installed once
+  EXPECT_EQ(server.count(FakeRepository::file_path("a1", "api.jar")), 1u);  // required twice, installed once
   const auto versions_request = [&] {
     for (const auto& r : server.requests()) {
       if (r.path == "/v2/project/MOD/version") return r.query;
@@ -99,7 +99,7 @@ TEST(AddContent, InstalledDependenciesAreLeftAloneAndPinnedOnesFetchedById) {
   ASSERT_TRUE(add_project(f.launcher(), "inst", "MOD"));
   EXPECT_EQ(mod_files(f), (std::vector<std::string>{"mods/mod.jar", "mods/my-api.jar", "mods/pin-1.jar"}));
   EXPECT_EQ(server.count("/v2/version/a1"), 1u);  // fetched, then dropped as installed
-  EXPECT_EQ(server.count("/files/api.jar"), 0u);
+  EXPECT_EQ(server.count(FakeRepository::file_path("a1", "api.jar")), 0u);
 }
 
 TEST(AddContent, ResourcePacksAskWithoutLoadersAndAddingAgainReinstalls) {
@@ -121,7 +121,7 @@ TEST(AddContent, ResourcePacksAskWithoutLoadersAndAddingAgainReinstalls) {
   store.at("resourcepacks/faithful.zip").held = true;
   f.write_store(store);
   ASSERT_TRUE(add_project(f.launcher(), "inst", "RP"));
-  EXPECT_EQ(server.count("/files/faithful.zip"), 1u);
+  EXPECT_EQ(server.count(FakeRepository::file_path("r1", "faithful.zip")), 1u);
   EXPECT_FALSE(f.store().at("resourcepacks/faithful.zip").held);
 }
 
@@ -158,7 +158,7 @@ TEST(AddContent, ADamagedDownloadIsAnIntegrityFailure) {
   repo.add_project("MOD", "Mod");
   repo.add_version("MOD", "m1", "1", "release", "mod.jar", "expected");
   repo.serve();
-  server.on("/files/mod.jar", vantorel_test::Answer::ok("tampered"));
+  server.on(FakeRepository::file_path("m1", "mod.jar"), vantorel_test::Answer::ok("tampered"));
   ContentFixture f("1.20.1", "fabric", &server);
   auto result = add_project(f.launcher(), "inst", "MOD");
   ASSERT_FALSE(result);

@@ -53,10 +53,10 @@ std::string FakeRepository::add_version(const std::string& project, const std::s
                                         const std::string& filename, const std::string& bytes,
                                         const std::vector<FakeDependency>& deps) {
   const std::string sha1 = sha1_hex(bytes);
-  versions_[id] = version_json(id, project, number, type, {{filename, sha1, file_url(filename), true, bytes.size()}},
+  versions_[id] = version_json(id, project, number, type, {{filename, sha1, file_url(id, filename), true, bytes.size()}},
                                deps);
   project_versions_[project].push_back(id);
-  files_[filename] = bytes;
+  files_[file_path(id, filename)] = bytes;
   return sha1;
 }
 
@@ -77,7 +77,7 @@ void FakeRepository::serve() {
     server_.on("/v2/project/" + project + "/version", Answer::json(list.dump()));
   }
   for (const auto& [id, version] : versions_) server_.on("/v2/version/" + id, Answer::json(version.dump()));
-  for (const auto& [name, bytes] : files_) server_.on("/files/" + name, Answer::ok(bytes));
+  for (const auto& [path, bytes] : files_) server_.on(path, Answer::ok(bytes));
 }
 
 }  // namespace vantorel_test

@@ -49,7 +49,13 @@ class FakeRepository {
   // Registers every route; call after the last add.
   void serve();
 
-  std::string file_url(const std::string& filename) const { return server_.url("/files/" + filename); }
+  // Files live under their version, so two versions may share a file name.
+  static std::string file_path(const std::string& version, const std::string& filename) {
+    return "/files/" + version + "/" + filename;
+  }
+  std::string file_url(const std::string& version, const std::string& filename) const {
+    return server_.url(file_path(version, filename));
+  }
   nlohmann::json version(const std::string& id) const { return versions_.at(id); }
 
  private:
