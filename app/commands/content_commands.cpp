@@ -40,7 +40,8 @@ BodyResult change_content(const Launcher& launcher, const std::string& id, launc
   LC_TRY(launcher_core::change_file_version(launcher, id, kind, file, version));
   return nullptr;
 }
-BodyResult update_content(const Launcher& launcher, const std::string& id, const std::vector<std::string>& files) {
+BodyResult update_content(const Launcher& launcher, const std::string& id,
+                          const std::vector<std::string>& files) {
   LC_TRY(launcher_core::update_files(launcher, id, files));
   return nullptr;
 }

@@ -38,8 +38,8 @@ Result<Version> pick_version(const Launcher& launcher, const Instance& instance,
   return recommended ? *recommended : versions.front();
 }
 
-Status record_installed(const Launcher& launcher, std::string_view id, ContentKind kind, const std::string& name,
-                        const Version& version, const modrinth::Project& project,
+Status record_installed(const Launcher& launcher, std::string_view id, ContentKind kind,
+                        const std::string& name, const Version& version, const modrinth::Project& project,
                         const modrinth::VersionFile& file) {
   LC_TRY_ASSIGN(const auto store_path, content_store_path(launcher, id));
   PathLock lock(store_path);
@@ -85,15 +85,17 @@ Result<std::vector<Version>> compatible_versions(const Launcher& launcher, const
   LC_TRY_ASSIGN(const modrinth::Project found, fetch_project(launcher, project));
   const auto kind = parse_kind(found.project_type);
   if (!kind) return fail(ErrorKind::NotFound, std::string(project));
-  const auto loaders = *kind == ContentKind::Mod ? mod_loaders(instance.loader.kind) : std::vector<std::string>{};
-  LC_TRY_ASSIGN(auto versions, modrinth::get_project_versions(launcher, project, instance.minecraft, loaders));
+  const auto loaders =
+      *kind == ContentKind::Mod ? mod_loaders(instance.loader.kind) : std::vector<std::string>{};
+  LC_TRY_ASSIGN(auto versions,
+                modrinth::get_project_versions(launcher, project, instance.minecraft, loaders));
   if (versions.empty()) return fail(ErrorKind::UnsupportedVersion, found.title);
   return versions;
 }
 
 Result<std::vector<Version>> resolve_versions(const Launcher& launcher, const Instance& instance,
-                                              std::string_view project, const std::optional<std::string>& version,
-                                              ProjectSet& seen) {
+                                              std::string_view project,
+                                              const std::optional<std::string>& version, ProjectSet& seen) {
   std::deque<WorkItem> queue{{std::string(project), version}};
   std::vector<Version> result;
   while (!queue.empty()) {

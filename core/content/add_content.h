@@ -42,7 +42,8 @@ Result<std::vector<modrinth::Version>> compatible_versions(const Launcher& launc
 // first-in first-out walk reaches them. `seen` grows with every project taken.
 Result<std::vector<modrinth::Version>> resolve_versions(const Launcher& launcher, const Instance& instance,
                                                         std::string_view project,
-                                                        const std::optional<std::string>& version, ProjectSet& seen);
+                                                        const std::optional<std::string>& version,
+                                                        ProjectSet& seen);
 
 // Downloads and records each version's primary file, one after another; a
 // failure keeps what was installed before it.

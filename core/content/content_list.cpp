@@ -15,8 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Ordered = nlohmann::ordered_json;
 
-constexpr std::string_view kDisabledSuffix = ".disabled";
-
 // The file name with every trailing repetition of the ending removed, case-sensitively.
 std::string title_from_file(std::string_view file, std::string_view ending) {
   while (file.ends_with(ending)) file.remove_suffix(ending.size());
@@ -61,9 +59,6 @@ std::optional<ContentItem> item_of_entry(const fs::directory_entry& entry, Conte
   return item;
 }
 
-Ordered optional_text(const std::optional<std::string>& text) {
-  return text ? Ordered(*text) : Ordered(nullptr);
-}
 }  // namespace
 
 Result<std::vector<ContentItem>> list_content(const Launcher& launcher, std::string_view id) {
@@ -82,7 +77,8 @@ Result<std::vector<ContentItem>> list_content(const Launcher& launcher, std::str
   std::vector<std::pair<std::string, ContentItem>> keyed;
   keyed.reserve(items.size());
   for (auto& item : items) keyed.emplace_back(unicode_lower(item.title), std::move(item));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ContentItem> sorted;
   sorted.reserve(keyed.size());
   for (auto& [key, item] : keyed) sorted.push_back(std::move(item));
@@ -117,10 +113,10 @@ Ordered content_items_to_json(const std::vector<ContentItem>& items) {
     o["enabled"] = item.enabled;
     o["size"] = item.size;
     o["title"] = item.title;
-    o["version"] = optional_text(item.version);
-    o["channel"] = optional_text(item.channel);
-    o["project"] = optional_text(item.project);
-    o["icon"] = optional_text(item.icon);
+    o["version"] = text_or_null(item.version);
+    o["channel"] = text_or_null(item.channel);
+    o["project"] = text_or_null(item.project);
+    o["icon"] = text_or_null(item.icon);
     o["held"] = item.held;
     out.push_back(std::move(o));
   }

@@ -4,13 +4,12 @@
 // folder entries and content.json only; no content file is opened.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/content/content_store.h"
 

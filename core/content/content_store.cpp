@@ -47,26 +47,22 @@ Result<Known> read_known(const Value& v) {
   return k;
 }
 
-Ordered optional_text(const std::optional<std::string>& text) {
-  return text ? Ordered(*text) : Ordered(nullptr);
-}
-
 Ordered source_to_json(const Source& s) {
   Ordered o = Ordered::object();
-  o["project"] = optional_text(s.project);
-  o["number"] = optional_text(s.number);
-  o["channel"] = optional_text(s.channel);
+  o["project"] = text_or_null(s.project);
+  o["number"] = text_or_null(s.number);
+  o["channel"] = text_or_null(s.channel);
   o["title"] = s.title;
-  o["icon"] = optional_text(s.icon);
+  o["icon"] = text_or_null(s.icon);
   o["url"] = s.url;
   return o;
 }
 
 Ordered about_to_json(const About& a) {
   Ordered o = Ordered::object();
-  o["title"] = optional_text(a.title);
-  o["version"] = optional_text(a.version);
-  o["icon"] = optional_text(a.icon);
+  o["title"] = text_or_null(a.title);
+  o["version"] = text_or_null(a.version);
+  o["icon"] = text_or_null(a.icon);
   return o;
 }
 
@@ -81,6 +77,10 @@ Ordered known_to_json(const Known& k) {
 }
 }  // namespace
 
+Ordered text_or_null(const std::optional<std::string>& text) {
+  return text ? Ordered(*text) : Ordered(nullptr);
+}
+
 std::string store_key(ContentKind kind, std::string_view file) {
   std::string key(content_folder(kind));
   key += '/';
@@ -89,7 +89,7 @@ std::string store_key(ContentKind kind, std::string_view file) {
 }
 
 std::string disabled_name(std::string_view name) {
-  return std::string(name) + ".disabled";
+  return std::string(name) + std::string(kDisabledSuffix);
 }
 
 Result<fs::path> content_path(const Launcher& launcher, std::string_view id, ContentKind kind,

@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/content/content_kind.h"
 #include "core/error.h"
@@ -54,6 +53,9 @@ struct Known {
 // Ordered by key, so the file is always written with keys in byte order.
 using ContentStore = std::map<std::string, Known, std::less<>>;
 
+// What a switched-off file has appended to its name.
+inline constexpr std::string_view kDisabledSuffix = ".disabled";
+
 // "{kind folder}/{file}".
 std::string store_key(ContentKind kind, std::string_view file);
 // The name with ".disabled" appended.
@@ -70,6 +72,9 @@ Result<std::filesystem::path> content_store_path(const Launcher& launcher, std::
 // A content.json text: a repeated store key keeps the later entry, a repeated
 // key inside an entry fails.
 Result<ContentStore> parse_content_store(std::string_view text);
+// The text, or null when absent: how content records write absent texts.
+nlohmann::ordered_json text_or_null(const std::optional<std::string>& text);
+
 // Every key of every entry, absent values as null.
 nlohmann::ordered_json content_store_to_json(const ContentStore& store);
 

@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "core/content/add_content.h"
@@ -53,7 +52,8 @@ std::vector<std::string> allowed_channels(const std::optional<std::string>& chan
   return {"release", "beta", "alpha"};
 }
 
-Result<std::vector<std::pair<std::string, Version>>> find_updates(const Launcher& launcher, std::string_view id) {
+Result<std::vector<std::pair<std::string, Version>>> find_updates(const Launcher& launcher,
+                                                                  std::string_view id) {
   LC_TRY_ASSIGN(const Instance instance, load_instance(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const ContentStore store, read_content_store(launcher, id));
   LC_TRY_ASSIGN(const std::vector<ContentItem> items, list_content(launcher, id));
@@ -107,25 +107,28 @@ Status update_files(const Launcher& launcher, std::string_view id, const std::ve
   LC_TRY_ASSIGN(const auto updates, find_updates(launcher, id));
   for (const auto& [file, version] : updates) {
     if (!contains(files, file)) continue;
-    const auto item = std::find_if(items.begin(), items.end(), [&](const ContentItem& i) { return i.file == file; });
+    const auto item =
+        std::find_if(items.begin(), items.end(), [&](const ContentItem& i) { return i.file == file; });
     if (item == items.end()) continue;
     LC_TRY(replace_content(launcher, id, item->kind, file, version));
   }
   return {};
 }
 
-Result<nlohmann::ordered_json> content_releases(const Launcher& launcher, std::string_view id, ContentKind kind,
-                                                std::string_view file) {
+Result<nlohmann::ordered_json> content_releases(const Launcher& launcher, std::string_view id,
+                                                ContentKind kind, std::string_view file) {
   LC_TRY_ASSIGN(const Instance instance, load_instance(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const Known entry, known_source(launcher, id, kind, file));
-  const auto loaders = kind == ContentKind::Mod ? mod_loaders(instance.loader.kind) : std::vector<std::string>{};
-  LC_TRY_ASSIGN(const auto versions,
-                modrinth::get_project_versions(launcher, *entry.source->project, instance.minecraft, loaders));
+  const auto loaders =
+      kind == ContentKind::Mod ? mod_loaders(instance.loader.kind) : std::vector<std::string>{};
+  LC_TRY_ASSIGN(const auto versions, modrinth::get_project_versions(launcher, *entry.source->project,
+                                                                    instance.minecraft, loaders));
   const auto recommended = recommended_version(versions);
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const auto& version : versions) {
-    const bool current = std::any_of(version.files.begin(), version.files.end(),
-                                     [&](const modrinth::VersionFile& f) { return f.hashes.sha1 == entry.sha1; });
+    const bool current =
+        std::any_of(version.files.begin(), version.files.end(),
+                    [&](const modrinth::VersionFile& f) { return f.hashes.sha1 == entry.sha1; });
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["id"] = version.id;
     o["number"] = version.version_number;
@@ -139,8 +142,8 @@ Result<nlohmann::ordered_json> content_releases(const Launcher& launcher, std::s
   return out;
 }
 
-Status change_file_version(const Launcher& launcher, std::string_view id, ContentKind kind, std::string_view file,
-                           std::string_view version_id) {
+Status change_file_version(const Launcher& launcher, std::string_view id, ContentKind kind,
+                           std::string_view file, std::string_view version_id) {
   LC_TRY_ASSIGN(const Instance instance, load_instance_for_change(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const Known entry, known_source(launcher, id, kind, file));
   const std::string project = *entry.source->project;

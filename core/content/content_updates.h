@@ -3,13 +3,12 @@
 // A file the user moved to a version that is not the newest of its channel
 // class is held: updates leave it alone until it is moved to the newest again.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/content/content_kind.h"
 #include "core/error.h"
@@ -35,13 +34,13 @@ Status update_files(const Launcher& launcher, std::string_view id, const std::ve
 
 // The versions of a file's project that fit the instance, newest first, as
 // [{"id", "number", "channel", "date", "changelog", "current", "recommended"}].
-Result<nlohmann::ordered_json> content_releases(const Launcher& launcher, std::string_view id, ContentKind kind,
-                                                std::string_view file);
+Result<nlohmann::ordered_json> content_releases(const Launcher& launcher, std::string_view id,
+                                                ContentKind kind, std::string_view file);
 
 // Installs the chosen version (and the dependencies the instance lacks) in
 // place of the file, and pins or unpins it.
-Status change_file_version(const Launcher& launcher, std::string_view id, ContentKind kind, std::string_view file,
-                           std::string_view version_id);
+Status change_file_version(const Launcher& launcher, std::string_view id, ContentKind kind,
+                           std::string_view file, std::string_view version_id);
 
 // Installs `version` in place of `file`, keeping the file's disabled state,
 // and answers the new file name.

@@ -68,7 +68,8 @@ std::optional<std::string> icon_data_url_from_bytes(std::string_view bytes) {
   const int width = gdk_pixbuf_get_width(picture.get());
   const int height = gdk_pixbuf_get_height(picture.get());
   if (std::max(width, height) > kIconSide) {
-    const double ratio = std::min(static_cast<double>(kIconSide) / width, static_cast<double>(kIconSide) / height);
+    const double ratio =
+        std::min(static_cast<double>(kIconSide) / width, static_cast<double>(kIconSide) / height);
     // Tiles filtering averages the source pixels each new pixel covers.
     GdkPixbuf* scaled = gdk_pixbuf_scale_simple(picture.get(), scaled_side(width, ratio),
                                                 scaled_side(height, ratio), GDK_INTERP_TILES);

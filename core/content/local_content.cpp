@@ -22,13 +22,12 @@ namespace launcher_core {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDisabledSuffix = ".disabled";
-
 std::optional<ContentKind> pack_kind(const fs::path& path) {
   const auto archive = ZipReader::open(path);
   if (!archive) return std::nullopt;
   const auto names = archive->entry_names();
-  if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("shaders/"); })) {
+  if (std::any_of(names.begin(), names.end(),
+                  [](const std::string& n) { return n.starts_with("shaders/"); })) {
     return ContentKind::Shader;
   }
   if (std::find(names.begin(), names.end(), "pack.mcmeta") != names.end()) return ContentKind::Resourcepack;
@@ -94,7 +93,8 @@ Status set_enabled(const Launcher& launcher, std::string_view id, ContentKind ki
   return rename_path(from, to);
 }
 
-Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind, std::string_view file) {
+Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind,
+                       std::string_view file) {
   LC_TRY(load_instance_for_change(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const fs::path path, content_path(launcher, id, kind, file));
   if (::unlink(path.c_str()) != 0) return fail_errno(errno);

@@ -28,6 +28,7 @@ Status set_enabled(const Launcher& launcher, std::string_view id, ContentKind ki
                    bool on);
 
 // Deletes the file (plain, else disabled) and drops its content.json entry.
-Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind, std::string_view file);
+Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind,
+                       std::string_view file);
 
 }  // namespace launcher_core

@@ -73,7 +73,9 @@ std::optional<std::string> manifest_version(const ZipReader& archive) {
     rest = newline == std::string_view::npos ? std::string_view{} : rest.substr(newline + 1);
     if (!line.starts_with(kKey)) continue;
     line.remove_prefix(kKey.size());
-    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    const auto is_space = [](char c) {
+      return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     while (!line.empty() && is_space(line.front())) line.remove_prefix(1);
     while (!line.empty() && is_space(line.back())) line.remove_suffix(1);
     return std::string(line);

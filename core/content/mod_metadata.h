@@ -5,11 +5,10 @@
 // field empty.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/content/content_store.h"
 #include "core/content/zip_reader.h"

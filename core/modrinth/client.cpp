@@ -70,13 +70,14 @@ Result<std::vector<Version>> get_project_versions(const Launcher& launcher, std:
 }
 
 Result<Version> get_version(const Launcher& launcher, std::string_view version_id) {
-  LC_TRY_ASSIGN(const json::Value doc, get_json(launcher, "version/" + percent_encode_segment(version_id), {}));
+  LC_TRY_ASSIGN(const json::Value doc,
+                get_json(launcher, "version/" + percent_encode_segment(version_id), {}));
   return read_version(doc);
 }
 
 Result<std::map<std::string, Version, std::less<>>> post_version_files(const Launcher& launcher,
-                                                                      std::string_view path,
-                                                                      const nlohmann::json& body) {
+                                                                       std::string_view path,
+                                                                       const nlohmann::json& body) {
   LC_TRY_ASSIGN(const std::string address, api_url(launcher, path, {}));
   HttpRequest request;
   request.method = "POST";

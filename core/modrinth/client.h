@@ -4,11 +4,10 @@
 // once). Nothing is stored or cached here.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/modrinth/records.h"
@@ -42,7 +41,7 @@ Result<Version> get_version(const Launcher& launcher, std::string_view version_i
 // POST of a JSON body (keys written in byte order) to "version_files" or
 // "version_files/update": hash -> version.
 Result<std::map<std::string, Version, std::less<>>> post_version_files(const Launcher& launcher,
-                                                                      std::string_view path,
-                                                                      const nlohmann::json& body);
+                                                                       std::string_view path,
+                                                                       const nlohmann::json& body);
 
 }  // namespace launcher_core::modrinth

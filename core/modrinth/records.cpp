@@ -71,8 +71,8 @@ Result<Version> read_version(const Value& v) {
 
 Result<VersionFile> primary_file(const Version& version) {
   if (version.files.empty()) return fail(ErrorKind::NotFound, version.id);
-  const auto primary =
-      std::find_if(version.files.begin(), version.files.end(), [](const VersionFile& f) { return f.primary; });
+  const auto primary = std::find_if(version.files.begin(), version.files.end(),
+                                    [](const VersionFile& f) { return f.primary; });
   return primary != version.files.end() ? *primary : version.files.front();
 }
 

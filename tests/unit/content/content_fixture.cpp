@@ -63,7 +63,8 @@ ContentFixture::ContentFixture(const std::string& minecraft, const std::string& 
 std::string ContentFixture::instance_json() const {
   const std::string version = loader_ == "vanilla" ? "" : R"(, "version": "0.15.0")";
   return R"({"id": "inst", "name": "Inst", "minecraft": ")" + minecraft_ + R"(", "loader": {"kind": ")" +
-         loader_ + "\"" + version + R"(}, "memoryMb": null, "created": 1, "lastPlayed": null, "installed": true})";
+         loader_ + "\"" + version +
+         R"(}, "memoryMb": null, "created": 1, "lastPlayed": null, "installed": true})";
 }
 
 void ContentFixture::put(const std::string& relative, const std::string& bytes) const {

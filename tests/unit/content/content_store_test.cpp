@@ -90,7 +90,8 @@ TEST(ContentStore, ContentPathPrefersThePlainFile) {
   f.put("mods/on.jar", "1");
   f.put("mods/off.jar.disabled", "1");
   EXPECT_EQ(*content_path(f.launcher(), "inst", ContentKind::Mod, "on.jar"), f.file("mods/on.jar"));
-  EXPECT_EQ(*content_path(f.launcher(), "inst", ContentKind::Mod, "off.jar"), f.file("mods/off.jar.disabled"));
+  EXPECT_EQ(*content_path(f.launcher(), "inst", ContentKind::Mod, "off.jar"),
+            f.file("mods/off.jar.disabled"));
   EXPECT_EQ(*content_path(f.launcher(), "inst", ContentKind::Shader, "none.zip"),
             f.file("shaderpacks/none.zip.disabled"));
 }
@@ -125,8 +126,8 @@ TEST(ContentList, NamesEndingsAndEntryTypes) {
                      (item.enabled ? "on" : "off") + ":" + item.title);
   }
   EXPECT_EQ(listed, (std::vector<std::string>{"mod:Mod.JAR:on:Mod.JAR", "resourcepack:pack.zip:off:pack",
-                                              "shader:s.zip:on:s", "mod:twice.jar.jar:on:twice", "mod:X.jar:on:X",
-                                              "mod:X.jar:off:X"}));
+                                              "shader:s.zip:on:s", "mod:twice.jar.jar:on:twice",
+                                              "mod:X.jar:on:X", "mod:X.jar:off:X"}));
 }
 
 TEST(ContentList, UsableEntriesDescribeItems) {

@@ -55,8 +55,9 @@ struct UpdateWorld {
 TEST(ContentUpdates, AllowedChannels) {
   EXPECT_EQ(allowed_channels("release"), (std::vector<std::string>{"release"}));
   EXPECT_EQ(allowed_channels("beta"), (std::vector<std::string>{"release", "beta"}));
-  for (const std::optional<std::string>& other : {std::optional<std::string>("alpha"),
-                                                  std::optional<std::string>("nightly"), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& other :
+       {std::optional<std::string>("alpha"), std::optional<std::string>("nightly"),
+        std::optional<std::string>()}) {
     EXPECT_EQ(allowed_channels(other), (std::vector<std::string>{"release", "beta", "alpha"}));
   }
 }
@@ -65,9 +66,7 @@ TEST(ContentUpdates, LooksUpEachKindAndChannelGroupOnce) {
   UpdateWorld w;
   ContentFixture f("1.20.1", "vanilla", &w.server);
   ASSERT_TRUE(install_versions(f.launcher(), "inst",
-                               {modrinth::read_version(*json::parse(w.repo.version("m1").dump())).value(),
-                                modrinth::read_version(*json::parse(w.repo.version("r1").dump())).value(),
-                                modrinth::read_version(*json::parse(w.repo.version("s1").dump())).value()}));
+                               {w.repo.record("m1"), w.repo.record("r1"), w.repo.record("s1")}));
   f.put("mods/beta.jar", "beta bytes");
   f.put("mods/held.jar", "held bytes");
   auto store = f.store();
@@ -102,8 +101,7 @@ TEST(ContentUpdates, LooksUpEachKindAndChannelGroupOnce) {
 TEST(ContentUpdates, UpdatingADisabledFileKeepsItDisabledUnderTheNewName) {
   UpdateWorld w;
   ContentFixture f("1.20.1", "fabric", &w.server);
-  ASSERT_TRUE(install_versions(f.launcher(), "inst",
-                               {modrinth::read_version(*json::parse(w.repo.version("m1").dump())).value()}));
+  ASSERT_TRUE(install_versions(f.launcher(), "inst", {w.repo.record("m1")}));
   fs::rename(f.file("mods/mod-1.jar"), f.file("mods/mod-1.jar.disabled"));
   w.newest[sha1_hex("mod one")] = "m3";
 
@@ -120,8 +118,7 @@ TEST(ContentUpdates, UpdatingADisabledFileKeepsItDisabledUnderTheNewName) {
 TEST(ContentUpdates, ReleasesMarkTheCurrentAndRecommendedVersions) {
   UpdateWorld w;
   ContentFixture f("1.20.1", "fabric", &w.server);
-  ASSERT_TRUE(install_versions(f.launcher(), "inst",
-                               {modrinth::read_version(*json::parse(w.repo.version("m1").dump())).value()}));
+  ASSERT_TRUE(install_versions(f.launcher(), "inst", {w.repo.record("m1")}));
   auto releases = content_releases(f.launcher(), "inst", ContentKind::Mod, "mod-1.jar");
   ASSERT_TRUE(releases) << releases.error().debug();
   ASSERT_EQ(releases->size(), 3u);
@@ -149,10 +146,10 @@ TEST(ContentUpdates, ChangingTheVersionPinsAnythingButTheNewestOfItsClass) {
     SCOPED_TRACE(c.from + " -> " + c.to);
     UpdateWorld w;
     ContentFixture f("1.20.1", "fabric", &w.server);
-    const auto from = modrinth::read_version(*json::parse(w.repo.version(c.from).dump())).value();
+    const auto from = w.repo.record(c.from);
     ASSERT_TRUE(install_versions(f.launcher(), "inst", {from}));
     ASSERT_TRUE(change_file_version(f.launcher(), "inst", ContentKind::Mod, from.files[0].filename, c.to));
-    const auto to = modrinth::read_version(*json::parse(w.repo.version(c.to).dump())).value();
+    const auto to = w.repo.record(c.to);
     const auto store = f.store();
     ASSERT_EQ(store.size(), 1u);
     EXPECT_EQ(store.at("mods/" + to.files[0].filename).held, c.held);
@@ -182,8 +179,7 @@ TEST(ContentUpdates, ABetaNewerThanEveryReleaseUnpins) {
 TEST(ContentUpdates, AVersionOfAnotherProjectInstallsNothing) {
   UpdateWorld w;
   ContentFixture f("1.20.1", "fabric", &w.server);
-  ASSERT_TRUE(install_versions(f.launcher(), "inst",
-                               {modrinth::read_version(*json::parse(w.repo.version("m1").dump())).value()}));
+  ASSERT_TRUE(install_versions(f.launcher(), "inst", {w.repo.record("m1")}));
   auto result = change_file_version(f.launcher(), "inst", ContentKind::Mod, "mod-1.jar", "r1");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), LauncherError(ErrorKind::NotFound, "r1"));

@@ -23,10 +23,12 @@ const std::string kOther = "other bytes";
 
 void serve_sodium(FixtureServer& server) {
   nlohmann::json reply;
-  reply[sha1_hex(kSodium)] = version_json("V1", "AANobbMI", "0.5.8", "release",
-                                          {{"sodium.jar", sha1_hex(kSodium), "https://cdn/sodium.jar", true, 12}});
+  reply[sha1_hex(kSodium)] =
+      version_json("V1", "AANobbMI", "0.5.8", "release",
+                   {{"sodium.jar", sha1_hex(kSodium), "https://cdn/sodium.jar", true, 12}});
   server.on("/v2/version_files", Answer::json(reply.dump()));
-  server.on("/v2/projects", Answer::json(nlohmann::json{project_json("AANobbMI", "Sodium", "mod", "s.png")}.dump()));
+  server.on("/v2/projects",
+            Answer::json(nlohmann::json{project_json("AANobbMI", "Sodium", "mod", "s.png")}.dump()));
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ TEST(Identify, KnownFilesGetASourceAndOthersTheirOwnMetadata) {
   serve_sodium(server);
   f.put("mods/sodium.jar", kSodium);
   f.put("mods/copy.jar", kSodium);
-  write_zip(f.file("mods/own.jar"), {{"fabric.mod.json", R"({"id": "own", "name": "Own Mod", "version": "2"})"}});
+  write_zip(f.file("mods/own.jar"),
+            {{"fabric.mod.json", R"({"id": "own", "name": "Own Mod", "version": "2"})"}});
   Known pinned = known(sha1_hex(kSodium), kSodium.size());
   pinned.source = vantorel_test::source("old", "From a pack");
   pinned.source->project = std::nullopt;

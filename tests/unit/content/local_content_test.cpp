@@ -26,9 +26,9 @@ TEST(AddLocalFiles, ClassifiesByNameAndArchiveEntries) {
   write_zip(src / "pack.zip", {{"pack.mcmeta", "{}"}});
   write_zip(src / "nested.zip", {{"inner/pack.mcmeta", "{}"}});
 
-  const std::vector<fs::path> paths{src / "Sodium.JAR", src / "notes.txt", src / "old.jar.disabled",
+  const std::vector<fs::path> paths{src / "Sodium.JAR",        src / "notes.txt",  src / "old.jar.disabled",
                                     src / "pack.zip.disabled", src / "broken.zip", src / "shader.zip",
-                                    src / "pack.zip", src / "nested.zip", src.path() / ""};
+                                    src / "pack.zip",          src / "nested.zip", src.path() / ""};
   auto rejected = add_local_files(f.launcher(), "inst", paths);
   ASSERT_TRUE(rejected) << rejected.error().debug();
   EXPECT_EQ(*rejected,
@@ -40,7 +40,8 @@ TEST(AddLocalFiles, ClassifiesByNameAndArchiveEntries) {
 
   auto items = list_content(f.launcher(), "inst");
   ASSERT_TRUE(items);
-  const auto old = std::find_if(items->begin(), items->end(), [](const auto& i) { return i.file == "old.jar"; });
+  const auto old =
+      std::find_if(items->begin(), items->end(), [](const auto& i) { return i.file == "old.jar"; });
   ASSERT_NE(old, items->end());
   EXPECT_FALSE(old->enabled);
 }

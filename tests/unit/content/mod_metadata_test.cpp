@@ -60,16 +60,17 @@ TEST(ModMetadata, RealMetadataDocuments) {
   };
   const Case cases[] = {
       {"fabric.mod.json", "fabric/sodium.fabric.mod.json", "sodium-icon.png", "Sodium", std::nullopt, ""},
-      {"fabric.mod.json", "fabric/modmenu.fabric.mod.json", "assets/modmenu/icon.png", "Mod Menu", "$version", ""},
-      {"quilt.mod.json", "quilt/axolotlclient.quilt.mod.json", "assets/axolotlclient/icon.png", "AxolotlClient",
-       std::nullopt, ""},
+      {"fabric.mod.json", "fabric/modmenu.fabric.mod.json", "assets/modmenu/icon.png", "Mod Menu", "$version",
+       ""},
+      {"quilt.mod.json", "quilt/axolotlclient.quilt.mod.json", "assets/axolotlclient/icon.png",
+       "AxolotlClient", std::nullopt, ""},
       {"quilt.mod.json", "quilt/quilt-template-mod.quilt.mod.json", "assets/example_mod/icon.png", "Mod Name",
        std::nullopt, ""},
       {"META-INF/mods.toml", "forge/create-0.4-1.18.mods.toml", "logo.png", "Create", "0.4", ""},
       {"META-INF/mods.toml", "forge/jei-forge.mods.toml", "icon.png", "Just Enough Items", "15.2.0",
        "Manifest-Version: 1.0\r\nImplementation-Version:  15.2.0 \r\n"},
-      {"META-INF/neoforge.mods.toml", "neoforge/jei-neoforge.mods.toml", "pack.png", "${modName}", std::nullopt,
-       ""},
+      {"META-INF/neoforge.mods.toml", "neoforge/jei-neoforge.mods.toml", "pack.png", "${modName}",
+       std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -96,16 +97,18 @@ TEST(ModMetadata, IconPathsAndSizes) {
 }
 
 TEST(ModMetadata, FabricPlaceholdersAndIconObjects) {
-  const About about = about_of(
-      {{"fabric.mod.json", R"({"id": "x", "version": "${version}", "icon": {"16": "a.png", "128": "./b.png"}})"},
-       {"a.png", png_bytes(8, 8)},
-       {"b.png", png_bytes(32, 32)}});
+  const About about =
+      about_of({{"fabric.mod.json",
+                 R"({"id": "x", "version": "${version}", "icon": {"16": "a.png", "128": "./b.png"}})"},
+                {"a.png", png_bytes(8, 8)},
+                {"b.png", png_bytes(32, 32)}});
   EXPECT_EQ(about.title, "x");
   EXPECT_EQ(about.version, std::nullopt);
   EXPECT_EQ(icon_size(about.icon), std::make_pair(32, 32));
 
   // A document that parses decides, even without usable fields.
-  const About empty = about_of({{"fabric.mod.json", "[]"}, {"META-INF/mods.toml", "[[mods]]\nmodId=\"m\"\n"}});
+  const About empty =
+      about_of({{"fabric.mod.json", "[]"}, {"META-INF/mods.toml", "[[mods]]\nmodId=\"m\"\n"}});
   EXPECT_EQ(empty.title, std::nullopt);
 }
 
@@ -115,9 +118,10 @@ TEST(ModMetadata, ModsTomlRules) {
     if (!manifest.empty()) e["META-INF/MANIFEST.MF"] = manifest;
     return about_of(e);
   };
-  const About placeholder = toml("[[mods]]\nmodId=\"examplemod\"\ndisplayName=\"Example Mod\"\n"
-                                 "version=\"${file.jarVersion}\"\n",
-                                 "Implementation-Version: 1.2.3\n");
+  const About placeholder = toml(
+      "[[mods]]\nmodId=\"examplemod\"\ndisplayName=\"Example Mod\"\n"
+      "version=\"${file.jarVersion}\"\n",
+      "Implementation-Version: 1.2.3\n");
   EXPECT_EQ(placeholder.title, "Example Mod");
   EXPECT_EQ(placeholder.version, "1.2.3");
   EXPECT_EQ(toml("[[mods]]\nmodId=\"m\"\nversion=\"${x}\"\n").version, std::nullopt);
@@ -136,10 +140,11 @@ TEST(ModMetadata, ModsTomlRules) {
 }
 
 TEST(ModMetadata, McmodInfoForms) {
-  const About array = about_of(
-      {{"mcmod.info", "\xEF\xBB\xBF[{\"modid\": \"m\", \"name\": \"Old Mod\", \"version\": \"1.0\",\n"
-                      "\"description\": \"two\nlines\", \"logoFile\": \"/logo/l.png\"}]"},
-       {"logo/l.png", kIcon}});
+  const About array =
+      about_of({{"mcmod.info",
+                 "\xEF\xBB\xBF[{\"modid\": \"m\", \"name\": \"Old Mod\", \"version\": \"1.0\",\n"
+                 "\"description\": \"two\nlines\", \"logoFile\": \"/logo/l.png\"}]"},
+                {"logo/l.png", kIcon}});
   EXPECT_EQ(array.title, "Old Mod");
   EXPECT_EQ(array.version, "1.0");
   EXPECT_EQ(icon_size(array.icon), std::make_pair(16, 16));

@@ -1,8 +1,7 @@
-#include "core/modrinth/client.h"
-
 #include <gtest/gtest.h>
 
 #include "core/json/json_value.h"
+#include "core/modrinth/client.h"
 #include "tests/unit/content/content_fixture.h"
 #include "tests/unit/content/modrinth_fixture.h"
 
@@ -93,7 +92,10 @@ TEST(ModrinthClient, VersionReadingRules) {
       {[](auto& v) { v["files"][0].erase("primary"); }, "missing field `primary`"},
       {[](auto& v) { v["files"][0].erase("size"); }, "missing field `size`"},
       {[](auto& v) { v["files"][0]["hashes"].erase("sha1"); }, "missing field `sha1`"},
-      {[](auto& v) { v["dependencies"] = {{{"project_id", "x"}}}; }, "missing field `dependency_type`"},
+      {[](auto& v) {
+         v["dependencies"] = {{{"project_id", "x"}}};
+       },
+       "missing field `dependency_type`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -145,8 +147,8 @@ TEST(ModrinthClient, PostSendsSortedCompactJsonAndReadsAMap) {
   FixtureServer server;
   ContentFixture f("1.20.1", "fabric", &server);
   const auto v = version_json("V", "P", "1.0", "release", {{"a.jar", "h", "u", true, 3}});
-  server.script("/v2/version_files", {Answer::json(nlohmann::json{{"h", v}, {"h", v}}.dump()), Answer::json("{}"),
-                                      Answer::json("[]")});
+  server.script("/v2/version_files", {Answer::json(nlohmann::json{{"h", v}, {"h", v}}.dump()),
+                                      Answer::json("{}"), Answer::json("[]")});
   nlohmann::json body;
   body["hashes"] = {"h"};
   body["algorithm"] = "sha1";

@@ -38,6 +38,9 @@ nlohmann::json version_json(const std::string& id, const std::string& project, c
 
 }  // namespace vantorel_test
 
+#include <gtest/gtest.h>
+
+#include "core/json/json_value.h"
 #include "core/net/form_encoding.h"
 #include "tests/unit/content/content_fixture.h"
 
@@ -53,11 +56,19 @@ std::string FakeRepository::add_version(const std::string& project, const std::s
                                         const std::string& filename, const std::string& bytes,
                                         const std::vector<FakeDependency>& deps) {
   const std::string sha1 = sha1_hex(bytes);
-  versions_[id] = version_json(id, project, number, type, {{filename, sha1, file_url(id, filename), true, bytes.size()}},
-                               deps);
+  versions_[id] = version_json(id, project, number, type,
+                               {{filename, sha1, file_url(id, filename), true, bytes.size()}}, deps);
   project_versions_[project].push_back(id);
   files_[file_path(id, filename)] = bytes;
   return sha1;
+}
+
+launcher_core::modrinth::Version FakeRepository::record(const std::string& id) const {
+  auto value = launcher_core::json::parse(versions_.at(id).dump());
+  EXPECT_TRUE(value);
+  auto version = launcher_core::modrinth::read_version(*value);
+  EXPECT_TRUE(version);
+  return *version;
 }
 
 void FakeRepository::serve() {

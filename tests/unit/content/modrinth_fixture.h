@@ -1,11 +1,10 @@
 #pragma once
 // Replies of a scripted Modrinth repository, as JSON texts.
 
-#include <string>
 #include <map>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace vantorel_test {
 
@@ -31,6 +30,7 @@ nlohmann::json version_json(const std::string& id, const std::string& project, c
 
 }  // namespace vantorel_test
 
+#include "core/modrinth/records.h"
 #include "tests/support/fixture_server.h"
 
 namespace vantorel_test {
@@ -57,6 +57,8 @@ class FakeRepository {
     return server_.url(file_path(version, filename));
   }
   nlohmann::json version(const std::string& id) const { return versions_.at(id); }
+  // The version as the client reads it.
+  launcher_core::modrinth::Version record(const std::string& id) const;
 
  private:
   FixtureServer& server_;
