@@ -31,6 +31,7 @@ struct UpdateWorld {
     repo.add_project("MOD", "Mod");
     repo.add_project("RP", "Pack", "resourcepack");
     repo.add_project("SH", "Shader", "shader");
+    repo.add_project("EMPTY", "Nothing Fits");
     repo.add_version("MOD", "m3", "3.0", "release", "mod-3.jar", "mod three");
     repo.add_version("MOD", "m2", "2.0-beta", "beta", "mod-2.jar", "mod two");
     repo.add_version("MOD", "m1", "1.0", "release", "mod-1.jar", "mod one");
@@ -128,6 +129,18 @@ TEST(ContentUpdates, ReleasesMarkTheCurrentAndRecommendedVersions) {
   EXPECT_EQ((*releases)[2]["current"], true);
   EXPECT_EQ((*releases)[1]["changelog"], "Changes of 2.0-beta");
   EXPECT_EQ((*releases)[0].begin().key(), "id");
+
+  f.put("mods/empty.jar", "e");
+  auto store = f.store();
+  store["mods/empty.jar"] = vantorel_test::known(sha1_hex("e"), 1);
+  store["mods/empty.jar"].source = vantorel_test::source("EMPTY", "Nothing Fits");
+  f.write_store(store);
+  auto none = content_releases(f.launcher(), "inst", ContentKind::Mod, "empty.jar");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->dump(), "[]");
+  auto unfit = change_file_version(f.launcher(), "inst", ContentKind::Mod, "empty.jar", "m1");
+  ASSERT_FALSE(unfit);
+  EXPECT_EQ(unfit.error(), LauncherError(ErrorKind::UnsupportedVersion, "Nothing Fits"));
 
   f.put("mods/unknown.jar", "x");
   auto unknown = content_releases(f.launcher(), "inst", ContentKind::Mod, "unknown.jar");
