@@ -1,12 +1,32 @@
 #include "app/commands/looks_commands.h"
 
-#include "core/json/read.h"
+#include "core/fs/files.h"
+#include "core/theme/theme_images.h"
 
 namespace vantorel::commands {
 
+namespace lc = launcher_core;
+
+namespace {
+
+BodyResult null_or(const launcher_core::Status& status) {
+  if (!status) return std::unexpected(status.error());
+  return nullptr;
+}
+
+// The one file the user chose in an open dialog, or none when the dialog was
+// cancelled or answered something that is not a local path.
+Result<std::optional<std::filesystem::path>> pick_one_file(const AppHandle& app, const FileFilter& filter) {
+  if (!app.dialogs) return lc::fail(lc::LauncherError::io_message("no file dialog is available"));
+  const auto chosen = app.dialogs->open_files("", {filter}, false);
+  if (chosen.empty() || !chosen.front().is_absolute()) return std::optional<std::filesystem::path>{};
+  return std::optional<std::filesystem::path>(chosen.front());
+}
+
+}  // namespace
+
 Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::json::Value& value) {
-  if (!value.is_object()) return std::unexpected(launcher_core::json::invalid_type(value, "struct Theme"));
-  return ThemeArg{value};
+  return lc::read_theme(value);
 }
 
 BodyResult wardrobe(const Launcher&) {
@@ -37,14 +57,21 @@ BodyResult change_skin_model(const Launcher&, launcher_core::SkinModel) {
 BodyResult choose_cape(const Launcher&, const std::optional<std::string>&) {
   return not_available("choose_cape");
 }
-BodyResult save_theme(const Launcher&, const std::string&, const ThemeArg&) {
-  return not_available("save_theme");
+BodyResult save_theme(const Launcher& launcher, const std::string& id, const ThemeArg& theme) {
+  return null_or(lc::save_theme_of(launcher.data_dir(), id, theme));
 }
-BodyResult pick_theme_image(const Launcher&, const std::string&, launcher_core::ImageSlot, const AppHandle&) {
-  return not_available("pick_theme_image");
+
+BodyResult pick_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot,
+                            const AppHandle& app) {
+  static const FileFilter kPictures{"PNG, JPG, WebP, GIF", {"png", "jpg", "jpeg", "webp", "gif"}};
+  LC_TRY_ASSIGN(const auto chosen, pick_one_file(app, kPictures));
+  if (!chosen) return false;
+  LC_TRY(lc::set_theme_image(launcher.data_dir(), id, slot, *chosen));
+  return true;
 }
-BodyResult clear_theme_image(const Launcher&, const std::string&, launcher_core::ImageSlot) {
-  return not_available("clear_theme_image");
+
+BodyResult clear_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot) {
+  return null_or(lc::set_theme_image(launcher.data_dir(), id, slot, std::nullopt));
 }
 
 }  // namespace vantorel::commands

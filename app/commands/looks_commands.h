@@ -13,14 +13,12 @@
 #include "app/commands/command_body.h"
 #include "core/accounts/skin_model.h"
 #include "core/theme/image_slot.h"
+#include "core/theme/theme.h"
 
 namespace vantorel::commands {
 
-// An instance's look as save_theme receives it. Until the theme record exists
-// this holds the object as sent.
-struct ThemeArg {
-  launcher_core::json::Value value;
-};
+// An instance's look as save_theme receives it from the page.
+using ThemeArg = launcher_core::Theme;
 
 Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::json::Value& value);
 

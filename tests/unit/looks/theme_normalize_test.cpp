@@ -28,10 +28,14 @@ TEST(ThemeNormalize, ABadColourAnywhereRefusesTheWholeLook) {
     void (*change)(Theme&);
   };
   const Case cases[] = {
-      {"first colour", [](Theme& t) { t.colors = {"#abc", "#A1b2C3"}; }},
+      {"first colour",
+       [](Theme& t) {
+         t.colors = {"#abc", "#A1b2C3"};
+       }},
       {"accent", [](Theme& t) { t.accent = "a1b2c3"; }},
       {"title colour", [](Theme& t) { t.title.color = "#a1b2cg"; }},
-      {"colour before a bad accent", [](Theme& t) {
+      {"colour before a bad accent",
+       [](Theme& t) {
          t.colors = {"#a1b2c3 "};
          t.accent = "bad";
        }},
@@ -54,10 +58,10 @@ TEST(ThemeNormalize, ABadColourAnywhereRefusesTheWholeLook) {
 
 TEST(ThemeNormalize, NumbersAreBroughtIntoTheirRanges) {
   Theme low;
-  for (std::uint16_t* n : {&low.motion.speed, &low.motion.size, &low.motion.strength, &low.angle, &low.shade,
-                           &low.blur, &low.picture.x, &low.picture.y, &low.picture.zoom, &low.banner.frame.x,
-                           &low.banner.frame.y, &low.banner.frame.zoom, &low.banner.height, &low.banner.shade,
-                           &low.title.size, &low.title.spacing}) {
+  for (std::uint16_t* n :
+       {&low.motion.speed, &low.motion.size, &low.motion.strength, &low.angle, &low.shade, &low.blur,
+        &low.picture.x, &low.picture.y, &low.picture.zoom, &low.banner.frame.x, &low.banner.frame.y,
+        &low.banner.frame.zoom, &low.banner.height, &low.banner.shade, &low.title.size, &low.title.spacing}) {
     *n = 0;
   }
   Theme high = low;
@@ -69,10 +73,14 @@ TEST(ThemeNormalize, NumbersAreBroughtIntoTheirRanges) {
   }
   const auto compact = [](const Theme& t) {
     auto j = theme_to_json(t);
-    return compact_json(nlohmann::ordered_json{{"motion", j["motion"]}, {"angle", j["angle"]},
-                                               {"shade", j["shade"]}, {"blur", j["blur"]},
-                                               {"picture", j["picture"]}, {"banner", j["banner"]},
-                                               {"size", j["title"]["size"]}, {"spacing", j["title"]["spacing"]}});
+    return compact_json(nlohmann::ordered_json{{"motion", j["motion"]},
+                                               {"angle", j["angle"]},
+                                               {"shade", j["shade"]},
+                                               {"blur", j["blur"]},
+                                               {"picture", j["picture"]},
+                                               {"banner", j["banner"]},
+                                               {"size", j["title"]["size"]},
+                                               {"spacing", j["title"]["spacing"]}});
   };
   EXPECT_EQ(compact(normalize_theme(low).value()),
             R"({"motion":{"speed":0,"size":25,"strength":0},"angle":0,"shade":0,"blur":0,)"
@@ -95,12 +103,13 @@ TEST(ThemeNormalize, NumbersAreBroughtIntoTheirRanges) {
 
 TEST(ThemeCloudLook, EveryObjectListsItsKeysInByteOrder) {
   const std::string text = theme_to_cloud_json(Theme{}).dump();
-  EXPECT_EQ(text,
-            R"({"accent":null,"angle":150,"background":"none",)"
-            R"("banner":{"frame":{"fit":"cover","x":50,"y":50,"zoom":100},"height":220,"shade":60},)"
-            R"("blur":0,"colors":[],"effect":"aurora",)"
-            R"("images":{"background":null,"banner":null,"icon":null,"logo":null},"logo":"plain",)"
-            R"("motion":{"size":100,"speed":100,"strength":100},)"
-            R"("picture":{"fit":"cover","x":50,"y":50,"zoom":100},"shade":35,)"
-            R"("title":{"align":"left","color":null,"font":"display","size":100,"spacing":10,"uppercase":false}})");
+  EXPECT_EQ(
+      text,
+      R"({"accent":null,"angle":150,"background":"none",)"
+      R"("banner":{"frame":{"fit":"cover","x":50,"y":50,"zoom":100},"height":220,"shade":60},)"
+      R"("blur":0,"colors":[],"effect":"aurora",)"
+      R"("images":{"background":null,"banner":null,"icon":null,"logo":null},"logo":"plain",)"
+      R"("motion":{"size":100,"speed":100,"strength":100},)"
+      R"("picture":{"fit":"cover","x":50,"y":50,"zoom":100},"shade":35,)"
+      R"("title":{"align":"left","color":null,"font":"display","size":100,"spacing":10,"uppercase":false}})");
 }
