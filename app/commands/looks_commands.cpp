@@ -1,5 +1,6 @@
 #include "app/commands/looks_commands.h"
 
+#include "core/closet/closet.h"
 #include "core/fs/files.h"
 #include "core/theme/theme_images.h"
 
@@ -32,8 +33,12 @@ Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::
 BodyResult wardrobe(const Launcher&) {
   return not_available("wardrobe");
 }
-BodyResult pick_skin(const AppHandle&) {
-  return not_available("pick_skin");
+BodyResult pick_skin(const AppHandle& app) {
+  static const FileFilter kPng{"PNG", {"png"}};
+  LC_TRY_ASSIGN(const auto chosen, pick_one_file(app, kPng));
+  if (!chosen) return nullptr;
+  LC_TRY_ASSIGN(const lc::PickedSkin skin, lc::picked_skin(*chosen));
+  return lc::picked_skin_to_json(skin);
 }
 BodyResult wear_skin(const Launcher&, launcher_core::SkinModel, const std::string&) {
   return not_available("wear_skin");
@@ -41,15 +46,19 @@ BodyResult wear_skin(const Launcher&, launcher_core::SkinModel, const std::strin
 BodyResult texture(const Launcher&, const std::string&) {
   return not_available("texture");
 }
-BodyResult saved_skins(const Launcher&) {
-  return not_available("saved_skins");
+BodyResult saved_skins(const Launcher& launcher) {
+  LC_TRY_ASSIGN(const auto list, lc::read_closet(launcher.data_dir()));
+  return lc::saved_skins_to_json(lc::saved_skin_entries(list, launcher.data_dir()));
 }
-BodyResult save_skin(const Launcher&, const std::optional<std::string>&, const std::string&,
-                     launcher_core::SkinModel, const std::string&) {
-  return not_available("save_skin");
+
+BodyResult save_skin(const Launcher& launcher, const std::optional<std::string>& id, const std::string& name,
+                     launcher_core::SkinModel model, const std::string& image) {
+  LC_TRY_ASSIGN(const std::string saved, lc::store_skin(launcher.data_dir(), id, name, model, image));
+  return saved;
 }
-BodyResult delete_skin(const Launcher&, const std::string&) {
-  return not_available("delete_skin");
+
+BodyResult delete_skin(const Launcher& launcher, const std::string& id) {
+  return null_or(lc::delete_saved_skin(launcher.data_dir(), id));
 }
 BodyResult change_skin_model(const Launcher&, launcher_core::SkinModel) {
   return not_available("change_skin_model");
