@@ -1,5 +1,6 @@
 #include "app/commands/looks_commands.h"
 
+#include "core/accounts/skins/profile_requests.h"
 #include "core/closet/closet.h"
 #include "core/fs/files.h"
 #include "core/theme/theme_images.h"
@@ -24,14 +25,23 @@ Result<std::optional<std::filesystem::path>> pick_one_file(const AppHandle& app,
   return std::optional<std::filesystem::path>(chosen.front());
 }
 
+BodyResult wardrobe_reply(const Result<lc::Wardrobe>& wardrobe) {
+  if (!wardrobe) return std::unexpected(wardrobe.error());
+  return lc::wardrobe_to_json(*wardrobe);
+}
+
 }  // namespace
 
 Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::json::Value& value) {
   return lc::read_theme(value);
 }
 
-BodyResult wardrobe(const Launcher&) {
-  return not_available("wardrobe");
+BodyResult wardrobe(const Launcher& launcher) {
+  return wardrobe_using(launcher, lc::AccountServices::system());
+}
+
+BodyResult wardrobe_using(const Launcher& launcher, const lc::AccountServices& services) {
+  return wardrobe_reply(lc::fetch_wardrobe(launcher, services));
 }
 BodyResult pick_skin(const AppHandle& app) {
   static const FileFilter kPng{"PNG", {"png"}};
@@ -40,11 +50,18 @@ BodyResult pick_skin(const AppHandle& app) {
   LC_TRY_ASSIGN(const lc::PickedSkin skin, lc::picked_skin(*chosen));
   return lc::picked_skin_to_json(skin);
 }
-BodyResult wear_skin(const Launcher&, launcher_core::SkinModel, const std::string&) {
-  return not_available("wear_skin");
+BodyResult wear_skin(const Launcher& launcher, launcher_core::SkinModel model, const std::string& image) {
+  return wear_skin_using(launcher, lc::AccountServices::system(), model, image);
 }
-BodyResult texture(const Launcher&, const std::string&) {
-  return not_available("texture");
+
+BodyResult wear_skin_using(const Launcher& launcher, const lc::AccountServices& services,
+                           launcher_core::SkinModel model, const std::string& image) {
+  return wardrobe_reply(lc::wear_skin(launcher, services, model, image));
+}
+
+BodyResult texture(const Launcher& launcher, const std::string& url) {
+  LC_TRY_ASSIGN(const std::string data_url, lc::fetch_texture(launcher, url));
+  return data_url;
 }
 BodyResult saved_skins(const Launcher& launcher) {
   LC_TRY_ASSIGN(const auto list, lc::read_closet(launcher.data_dir()));
@@ -60,11 +77,22 @@ BodyResult save_skin(const Launcher& launcher, const std::optional<std::string>&
 BodyResult delete_skin(const Launcher& launcher, const std::string& id) {
   return null_or(lc::delete_saved_skin(launcher.data_dir(), id));
 }
-BodyResult change_skin_model(const Launcher&, launcher_core::SkinModel) {
-  return not_available("change_skin_model");
+BodyResult change_skin_model(const Launcher& launcher, launcher_core::SkinModel model) {
+  return change_skin_model_using(launcher, lc::AccountServices::system(), model);
 }
-BodyResult choose_cape(const Launcher&, const std::optional<std::string>&) {
-  return not_available("choose_cape");
+
+BodyResult change_skin_model_using(const Launcher& launcher, const lc::AccountServices& services,
+                                   launcher_core::SkinModel model) {
+  return wardrobe_reply(lc::change_skin_model(launcher, services, model));
+}
+
+BodyResult choose_cape(const Launcher& launcher, const std::optional<std::string>& cape) {
+  return choose_cape_using(launcher, lc::AccountServices::system(), cape);
+}
+
+BodyResult choose_cape_using(const Launcher& launcher, const lc::AccountServices& services,
+                             const std::optional<std::string>& cape) {
+  return wardrobe_reply(lc::choose_cape(launcher, services, cape));
 }
 BodyResult save_theme(const Launcher& launcher, const std::string& id, const ThemeArg& theme) {
   return null_or(lc::save_theme_of(launcher.data_dir(), id, theme));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/command_body.h"
+#include "core/accounts/account_services.h"
 #include "core/accounts/skin_model.h"
 #include "core/theme/image_slot.h"
 #include "core/theme/theme.h"
@@ -36,5 +37,15 @@ BodyResult save_theme(const Launcher& launcher, const std::string& id, const The
 BodyResult pick_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot,
                             const AppHandle& app);
 BodyResult clear_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot);
+
+// The profile bodies with their account services given: the program's
+// keyring, configuration and clock, or a test's.
+BodyResult wardrobe_using(const Launcher& launcher, const launcher_core::AccountServices& services);
+BodyResult wear_skin_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                           launcher_core::SkinModel model, const std::string& image);
+BodyResult change_skin_model_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                                   launcher_core::SkinModel model);
+BodyResult choose_cape_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                             const std::optional<std::string>& cape);
 
 }  // namespace vantorel::commands
