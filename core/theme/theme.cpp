@@ -181,6 +181,22 @@ nlohmann::json theme_to_cloud_json(const Theme& theme) {
   return nlohmann::json(theme_to_json(theme));
 }
 
+Theme read_cloud_look(const Value& value) {
+  Value look = value;
+  std::erase_if(look.members, [](const auto& member) { return member.first == "images"; });
+  look.key_positions.resize(look.members.size());  // positions are only used in messages
+  constexpr std::size_t kImagesField = 5;          // its place in the array form
+  if (look.items.size() > kImagesField) {
+    look.items[kImagesField] = Value{};
+    look.items[kImagesField].type = json::Type::Object;
+  }
+  auto theme = read_theme(look);
+  if (!theme) return Theme{};
+  theme->images = Images{};
+  auto normal = normalize_theme(std::move(*theme));
+  return normal ? std::move(*normal) : Theme{};
+}
+
 bool bad_color(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return true;
   return !std::all_of(text.begin() + 1, text.end(), [](char c) {

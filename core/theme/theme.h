@@ -107,6 +107,12 @@ nlohmann::ordered_json theme_to_json(const Theme& theme);
 // with its keys in ascending byte order.
 nlohmann::json theme_to_cloud_json(const Theme& theme);
 
+// A look received from the cloud: read from every key but "images" (its
+// pictures come on their own), normalised, and the default look whenever it
+// cannot be read or normalised, since a creator's broken look must not stop
+// the instance from being joined.
+Theme read_cloud_look(const json::Value& value);
+
 // True unless the text is "#" and six hexadecimal digits (either case).
 bool bad_color(std::string_view text);
 

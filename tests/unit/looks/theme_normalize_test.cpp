@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fs/files.h"
+#include "core/json/json_value.h"
 #include "core/theme/theme.h"
 
 using namespace launcher_core;
@@ -112,4 +113,22 @@ TEST(ThemeCloudLook, EveryObjectListsItsKeysInByteOrder) {
       R"("motion":{"size":100,"speed":100,"strength":100},)"
       R"("picture":{"fit":"cover","x":50,"y":50,"zoom":100},"shade":35,)"
       R"("title":{"align":"left","color":null,"font":"display","size":100,"spacing":10,"uppercase":false}})");
+}
+
+TEST(ThemeCloudLook, AReceivedLookIsReadWithoutPicturesAndFallsBackToTheDefault) {
+  const auto read = [](const char* text) { return read_cloud_look(json::parse(text).value()); };
+  const Theme look = read(R"({"images":"broken","background":"color","colors":["#010203"],"shade":500})");
+  EXPECT_EQ(look.background, Background::Color);
+  EXPECT_EQ(look.shade, 90);
+  EXPECT_EQ(look.images, Images{});
+  EXPECT_EQ(read(R"({"images":{"icon":"x.png"}})"), Theme{});
+  EXPECT_EQ(read(R"({"background":"color","colors":["red"]})"), Theme{});
+  EXPECT_EQ(read(R"({"background":"Color"})"), Theme{});
+  EXPECT_EQ(read(R"([1])"), Theme{});
+}
+
+TEST(ThemeCloudLook, TheArrayFormSkipsItsPicturesToo) {
+  const Theme look = read_cloud_look(json::parse(R"(["image", "snow", [], null, "glow", 7])").value());
+  EXPECT_EQ(look.background, Background::Image);
+  EXPECT_EQ(look.logo, LogoStyle::Glow);
 }
