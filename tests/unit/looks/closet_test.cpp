@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "app/commands/looks_commands.h"
 #include "core/closet/skin_picture.h"
@@ -148,4 +149,15 @@ TEST_F(Closet, PickSkinAnswersTheFilesOwnBytesWithAGuessedModel) {
   EXPECT_EQ(commands::pick_skin(app).error().kind(), ErrorKind::Io);
   dialogs->choice = {"relative.png"};
   EXPECT_EQ(answer(commands::pick_skin(app)), "null");
+}
+
+TEST_F(Closet, SavesAtTheSameTimeLoseNoEntry) {
+  const std::string image = png_data_url(make_png(64, 64));
+  std::vector<std::thread> savers;
+  for (int i = 0; i < 8; ++i) {
+    savers.emplace_back(
+        [&, i] { EXPECT_TRUE(store_skin(data(), "s" + std::to_string(i), "n", SkinModel::Classic, image)); });
+  }
+  for (auto& t : savers) t.join();
+  EXPECT_EQ(read_closet(data())->size(), 8u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "app/commands/looks_commands.h"
 #include "core/fs/files.h"
@@ -279,4 +280,18 @@ TEST_F(ThemePictures, PickThemeImageAsksForOnePictureAndStoresIt) {
   dialogs->choice = {source("pic.gif", kGif)};
   EXPECT_EQ(vantorel::commands::pick_theme_image(launcher, "pack", ImageSlot::Icon, app).error().kind(),
             ErrorKind::Managed);
+}
+
+TEST_F(ThemePictures, PicturesSetAtTheSameTimeAreAllKept) {
+  const ImageSlot slots[] = {ImageSlot::Background, ImageSlot::Banner, ImageSlot::Logo, ImageSlot::Icon};
+  std::vector<fs::path> sources;
+  for (int i = 0; i < 4; ++i) sources.push_back(source("p" + std::to_string(i) + ".png", kPng));
+  std::vector<std::thread> setters;
+  for (int i = 0; i < 4; ++i) {
+    setters.emplace_back([&, i] { EXPECT_TRUE(set_theme_image(dir_.path(), "pack", slots[i], sources[i])); });
+  }
+  for (auto& t : setters) t.join();
+  Images images = load().theme.images;
+  for (const ImageSlot slot : slots) EXPECT_TRUE(image_of(images, slot)) << image_slot_word(slot);
+  EXPECT_EQ(stored_files().size(), 4u);
 }
