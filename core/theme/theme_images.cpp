@@ -48,26 +48,6 @@ std::optional<std::string>& image_of(Images& images, ImageSlot slot) {
   return images.icon;
 }
 
-Result<ThemeImageFile> theme_image_file(const fs::path& data, std::string_view id, std::string_view name) {
-  LC_TRY_ASSIGN(const fs::path folder, theme_dir(data, id));
-  LC_TRY(safe_segment(name));
-  const auto dot = name.rfind('.');
-  const std::string_view extension = dot == std::string_view::npos ? name : name.substr(dot + 1);
-  std::string type;
-  if (extension == "webp") {
-    type = "image/webp";
-  } else if (extension == "png") {
-    type = "image/png";
-  } else if (extension == "jpg") {
-    type = "image/jpeg";
-  } else if (extension == "gif") {
-    type = "image/gif";
-  } else {
-    return fail(ErrorKind::NotFound, std::string(name));
-  }
-  return ThemeImageFile{folder / std::string(name), std::move(type)};
-}
-
 Result<Instance> load_editable_instance(const fs::path& data, std::string_view id) {
   LC_TRY_ASSIGN(Instance instance, load_instance(data, id));
   if (instance.remote) return fail(ErrorKind::Managed);

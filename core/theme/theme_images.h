@@ -13,6 +13,7 @@
 #include "core/instances/instance.h"
 #include "core/theme/image_slot.h"
 #include "core/theme/theme.h"
+#include "core/theme/theme_image_file.h"
 
 namespace launcher_core {
 
@@ -24,18 +25,6 @@ std::optional<std::string_view> image_extension(std::string_view bytes);
 
 // The slot's picture name inside the look's images.
 std::optional<std::string>& image_of(Images& images, ImageSlot slot);
-
-struct ThemeImageFile {
-  std::filesystem::path path;
-  std::string content_type;
-};
-
-// Where a stored picture lies and how it is served. Both names must be one
-// safe path segment (Data otherwise); an extension other than png, jpg, webp
-// or gif, compared exactly, is NotFound carrying the name. Whether the file
-// exists is the reader's to find out.
-Result<ThemeImageFile> theme_image_file(const std::filesystem::path& data, std::string_view id,
-                                        std::string_view name);
 
 // The instance, unless it was joined from the cloud (Managed): its look is its creator's.
 Result<Instance> load_editable_instance(const std::filesystem::path& data, std::string_view id);

@@ -216,35 +216,6 @@ TEST_F(ThemePictures, TheStoredShadeStaysUntilTheNextSave) {
   EXPECT_EQ(load().theme.shade, 500);  // setting a picture does not normalise
 }
 
-TEST(ThemeImageFile, ServesFourExtensionsExactly) {
-  TempDir dir;
-  struct Case {
-    const char* name;
-    const char* type;  // null: refused with NotFound
-  };
-  const Case cases[] = {
-      {"a.png", "image/png"}, {"a.jpg", "image/jpeg"},    {"a.webp", "image/webp"},
-      {"a.gif", "image/gif"}, {"a.tar.png", "image/png"}, {"a.PNG", nullptr},
-      {"a.jpeg", nullptr},    {"png", "image/png"},       {"a.svg", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto file = theme_image_file(dir.path(), "pack", c.name);
-    if (c.type == nullptr) {
-      ASSERT_FALSE(file);
-      EXPECT_EQ(error_to_json(file.error()).dump(),
-                R"({"code":"notFound","detail":")" + std::string(c.name) + "\"}");
-    } else {
-      ASSERT_TRUE(file);
-      EXPECT_EQ(file->content_type, c.type);
-      EXPECT_EQ(file->path, dir / "instances" / "pack" / "theme" / c.name);
-    }
-  }
-  EXPECT_EQ(error_to_json(theme_image_file(dir.path(), "pack", "a/b.png").error()).dump(),
-            R"({"code":"data","detail":"unsafe path segment: a/b.png"})");
-  EXPECT_EQ(theme_image_file(dir.path(), "..", "a.png").error().kind(), ErrorKind::Data);
-}
-
 TEST_F(ThemePictures, PickThemeImageAsksForOnePictureAndStoresIt) {
   auto dialogs = std::make_shared<FakeDialogs>();
   vantorel::AppHandle app;
