@@ -83,7 +83,7 @@ Result<Wardrobe> profile_request(const Launcher& launcher, const AccountServices
   }
   LC_TRY_ASSIGN(const HttpResponse response, launcher.client().perform(request));
   LC_TRY(check_profile_reply(response.status));
-  LC_TRY_ASSIGN(const Profile profile, parse_profile(response.body));
+  LC_TRY_ASSIGN(const SkinProfile profile, parse_skin_profile(response.body));
   Wardrobe wardrobe = wardrobe_of(profile);
   LC_TRY(update_account(launcher.data_dir(),
                         wardrobe.skin ? std::optional<std::string>(wardrobe.skin->url) : std::nullopt));

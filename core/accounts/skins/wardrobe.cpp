@@ -35,10 +35,10 @@ json::FieldReader<std::vector<T>> list_of(const json::FieldReader<T>& item) {
 
 }  // namespace
 
-Result<Profile> parse_profile(std::string_view body) {
+Result<SkinProfile> parse_skin_profile(std::string_view body) {
   LC_TRY_ASSIGN(const json::Value value, json::parse(body));
   LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(value, "struct Profile"));
-  Profile profile;
+  SkinProfile profile;
   LC_TRY_ASSIGN(profile.skins, r.or_default("skins", list_of<ProfileSkin>(read_profile_skin), {}));
   LC_TRY_ASSIGN(profile.capes, r.or_default("capes", list_of<ProfileCape>(read_profile_cape), {}));
   return profile;
@@ -51,7 +51,7 @@ std::string rewrite_texture_address(std::string url) {
   return url;
 }
 
-Wardrobe wardrobe_of(const Profile& profile) {
+Wardrobe wardrobe_of(const SkinProfile& profile) {
   Wardrobe wardrobe;
   for (const auto& skin : profile.skins) {
     if (skin.state != "ACTIVE") continue;

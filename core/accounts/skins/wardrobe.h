@@ -27,7 +27,7 @@ struct ProfileCape {
 };
 
 // The parts of the profile reply this program reads.
-struct Profile {
+struct SkinProfile {
   std::vector<ProfileSkin> skins;
   std::vector<ProfileCape> capes;
 };
@@ -53,13 +53,13 @@ struct Wardrobe {
 };
 
 // One JSON value with white space around it; Data with the reader's message otherwise.
-Result<Profile> parse_profile(std::string_view body);
+Result<SkinProfile> parse_skin_profile(std::string_view body);
 
 // The texture host also serves plain http; the page only loads https.
 std::string rewrite_texture_address(std::string url);
 
 // The first active skin is the worn one; every cape keeps its own state.
-Wardrobe wardrobe_of(const Profile& profile);
+Wardrobe wardrobe_of(const SkinProfile& profile);
 
 // {"skin": null or {"url", "model"}, "capes": [{"id", "name", "url", "active"}]}
 nlohmann::ordered_json wardrobe_to_json(const Wardrobe& wardrobe);

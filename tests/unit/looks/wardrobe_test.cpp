@@ -7,11 +7,11 @@
 using namespace launcher_core;
 
 TEST(Wardrobe, ProfileRepliesReadOnlyWhatTheyNeed) {
-  auto empty = parse_profile(R"(  {"id":"x","name":"Steve"}  )");
+  auto empty = parse_skin_profile(R"(  {"id":"x","name":"Steve"}  )");
   ASSERT_TRUE(empty) << empty.error().debug();
   EXPECT_EQ(compact_json(wardrobe_to_json(wardrobe_of(*empty))), R"({"skin":null,"capes":[]})");
 
-  auto cape = parse_profile(R"({"capes":[{"id":"c","state":"INACTIVE","url":"u"}]})");
+  auto cape = parse_skin_profile(R"({"capes":[{"id":"c","state":"INACTIVE","url":"u"}]})");
   ASSERT_TRUE(cape);
   EXPECT_EQ(cape->capes.front().alias, "");
 
@@ -28,7 +28,7 @@ TEST(Wardrobe, ProfileRepliesReadOnlyWhatTheyNeed) {
       {"", ""},
   };
   for (const auto& c : refused) {
-    auto profile = parse_profile(c.body);
+    auto profile = parse_skin_profile(c.body);
     ASSERT_FALSE(profile) << c.body;
     EXPECT_EQ(profile.error().kind(), ErrorKind::Data);
     EXPECT_TRUE(profile.error().text().starts_with(c.message)) << profile.error().text();
@@ -41,18 +41,18 @@ TEST(Wardrobe, TheFirstActiveSkinIsWornAndOnlySlimInCapitalsIsSlim) {
                                                         {"Slim", SkinModel::Classic},
                                                         {"CLASSIC", SkinModel::Classic}};
   for (const auto& [variant, model] : variants) {
-    Profile profile{{{"INACTIVE", "http://a", "SLIM"}, {"ACTIVE", "x", variant}, {"ACTIVE", "y", "SLIM"}},
-                    {}};
+    SkinProfile profile{{{"INACTIVE", "http://a", "SLIM"}, {"ACTIVE", "x", variant}, {"ACTIVE", "y", "SLIM"}},
+                        {}};
     const auto wardrobe = wardrobe_of(profile);
     ASSERT_TRUE(wardrobe.skin);
     EXPECT_EQ(wardrobe.skin->url, "x");
     EXPECT_EQ(wardrobe.skin->model, model) << variant;
   }
-  EXPECT_FALSE(wardrobe_of(Profile{{{"INACTIVE", "x", "SLIM"}}, {}}).skin);
+  EXPECT_FALSE(wardrobe_of(SkinProfile{{{"INACTIVE", "x", "SLIM"}}, {}}).skin);
 }
 
 TEST(Wardrobe, CapesKeepTheirOrderAndStatesAndTexturesBecomeHttps) {
-  Profile profile;
+  SkinProfile profile;
   profile.skins = {{"ACTIVE", "http://textures.minecraft.net/texture/abc", "CLASSIC"}};
   profile.capes = {{"c1", "ACTIVE", "http://textures.minecraft.net/texture/c1", "Migrator"},
                    {"c2", "ACTIVE", "http://other.example/http://textures/c2", "Vanilla"},
