@@ -1,8 +1,8 @@
 #include "core/json/read.h"
 
-#include <limits>
-
 #include <fmt/format.h>
+
+#include <limits>
 
 namespace launcher_core::json {
 
@@ -45,8 +45,12 @@ Result<T> read_unsigned(const Value& value, std::string_view name) {
 }
 }  // namespace
 
-Result<std::uint32_t> read_u32(const Value& value) { return read_unsigned<std::uint32_t>(value, "u32"); }
-Result<std::uint64_t> read_u64(const Value& value) { return read_unsigned<std::uint64_t>(value, "u64"); }
+Result<std::uint32_t> read_u32(const Value& value) {
+  return read_unsigned<std::uint32_t>(value, "u32");
+}
+Result<std::uint64_t> read_u64(const Value& value) {
+  return read_unsigned<std::uint64_t>(value, "u64");
+}
 
 Result<std::int64_t> read_i64(const Value& value) {
   if (value.type == Type::Integer) return value.integer;
@@ -61,14 +65,20 @@ Result<std::int64_t> read_i64(const Value& value) {
 
 Result<double> read_f64(const Value& value) {
   switch (value.type) {
-    case Type::Float: return value.floating;
-    case Type::Integer: return static_cast<double>(value.integer);
-    case Type::Unsigned: return static_cast<double>(value.unsigned_);
-    default: return std::unexpected(invalid_type(value, "f64"));
+    case Type::Float:
+      return value.floating;
+    case Type::Integer:
+      return static_cast<double>(value.integer);
+    case Type::Unsigned:
+      return static_cast<double>(value.unsigned_);
+    default:
+      return std::unexpected(invalid_type(value, "f64"));
   }
 }
 
-Result<nlohmann::json> read_any(const Value& value) { return value.to_json(); }
+Result<nlohmann::json> read_any(const Value& value) {
+  return value.to_json();
+}
 
 Result<ObjectReader> ObjectReader::open(const Value& value, std::string_view expected) {
   if (!value.is_object()) return std::unexpected(invalid_type(value, expected));
