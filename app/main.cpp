@@ -1,30 +1,77 @@
+// Process entry: the presence mode, the erase mode, or the launcher's window.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "app/dispatch/dispatch.h"
+#include "app/host/application.h"
+#include "app/host/host_context.h"
+#include "app/images/capture_scheme.h"
+#include "app/startup/command_line.h"
 #include "core/launcher.h"
 
-// Process entry. For now: resolve the data folder and build the launcher state.
+namespace {
+
+int stop(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  return EXIT_FAILURE;
+}
+
+int stop(const char* message, const std::string& detail) {
+  std::fprintf(stderr, "%s: %s\n", message, detail.c_str());
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<std::filesystem::path> folder;
-  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == "--data") {
-      folder = args[i + 1];
-      break;
-    }
+  using namespace vantorel;
+  const Arguments args(argv + 1, argv + argc);
+
+  if (is_presence_mode(args)) {
+    // A wrong presence command line is no error: nothing is done. Showing the
+    // game on the Discord client is not built yet, so a valid one ends too.
+    presence_call(args);
+    return EXIT_SUCCESS;
   }
-  if (!folder) folder = launcher_core::default_data_folder();
-  if (!folder) {
-    std::fputs("the user has no data folder\n", stderr);
-    return 1;
+
+  // The webview library reads this when it starts; a value the user set wins.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+
+  std::filesystem::path folder;
+  if (auto given = data_argument(args)) {
+    folder = *given;
+  } else if (auto fallback = launcher_core::default_data_folder()) {
+    folder = *fallback;
+  } else {
+    return stop("the user has no data folder");
   }
-  auto launcher = launcher_core::Launcher::open(*folder);
-  if (!launcher) {
-    std::fprintf(stderr, "the data folder is not available: %s\n", launcher.error().debug().c_str());
-    return 1;
+
+  auto launcher = launcher_core::Launcher::open(folder);
+  if (!launcher) return stop("the data folder is not available", launcher.error().debug());
+
+  if (has_flag(args, "--erase")) {
+    // Erasing is not built yet; it must not pretend to have succeeded.
+    return EXIT_FAILURE;
   }
-  std::printf("Vantorel 0.1.6, data folder %s\n", launcher->data_dir().c_str());
-  return 0;
+
+  host::HostOptions options;
+  options.automation = has_flag(args, "--automation");
+
+  // Built once, before anything of the window exists.
+  auto context = host::build_context();
+  if (!context) return stop("the window could not be opened", context.error());
+
+  host::Host host(options, std::move(*context));
+  auto commands = std::make_shared<CommandContext>(
+      CommandContext{std::move(*launcher), std::make_shared<Jobs>(), host.app_handle()});
+  host.add_scheme("capture", handle_capture_request);
+  host.set_command_handler([commands](std::string_view name, std::string_view args_json, ReplyPtr reply) {
+    dispatch_command(*commands, name, args_json, std::move(reply));
+  });
+
+  auto status = host.run(argv[0]);
+  if (!status) return stop("the window could not be opened", status.error());
+  return *status;
 }

@@ -1,9 +1,11 @@
 #include "app/commands/instance_commands.h"
 
+#include "core/instances/instance_store.h"
+
 namespace vantorel::commands {
 
-BodyResult instances(const Launcher&) {
-  return not_available("instances");
+BodyResult instances(const Launcher& launcher) {
+  return launcher_core::instances_to_json(launcher_core::list_instances(launcher.data_dir()));
 }
 BodyResult create_instance(const Launcher&, const std::string&, const std::string&, launcher_core::LoaderKind,
                            const std::optional<std::string>&) {

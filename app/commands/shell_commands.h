@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/command_body.h"
+#include "core/config.h"
 #include "core/platform/folder_kind.h"
 #include "core/settings.h"
 
@@ -28,7 +29,13 @@ Result<launcher_core::Settings> read_record(std::type_identity<launcher_core::Se
                                             const launcher_core::json::Value& value);
 Result<UpdateArg> read_record(std::type_identity<UpdateArg>, const launcher_core::json::Value& value);
 
+// The page's start-up data: version, whether sign-in and the cloud are
+// configured, settings, memory bounds, accounts and instances. Reads only.
 BodyResult bootstrap(const Launcher& launcher);
+// bootstrap against a given configuration instead of the built-in one.
+BodyResult bootstrap_for(const Launcher& launcher, const launcher_core::Config& config);
+// Stores the whole settings record, memoryMb brought into [1024, max], and
+// answers it as stored.
 BodyResult save_settings(const Launcher& launcher, const launcher_core::Settings& settings);
 BodyResult cancel(Jobs& jobs, const std::string& id);
 BodyResult find_update(const Launcher& launcher);

@@ -31,7 +31,7 @@ enum class ArgKind : std::uint8_t {
   AnyJson,
 };
 
-struct ArgSpec {
+struct ArgDef {
   ArgKind kind = ArgKind::Text;
   std::string_view key;  // the JSON key; the state's name for the context kinds
 };
@@ -42,64 +42,64 @@ constexpr bool is_context_kind(ArgKind kind) {
 
 // The table's spelling of each argument.
 namespace arg {
-constexpr ArgSpec launcher() {
+constexpr ArgDef launcher() {
   return {ArgKind::Launcher, "launcher"};
 }
-constexpr ArgSpec jobs() {
+constexpr ArgDef jobs() {
   return {ArgKind::Jobs, "jobs"};
 }
-constexpr ArgSpec app() {
+constexpr ArgDef app() {
   return {ArgKind::App, "app"};
 }
-constexpr ArgSpec text(std::string_view key) {
+constexpr ArgDef text(std::string_view key) {
   return {ArgKind::Text, key};
 }
-constexpr ArgSpec optional_text(std::string_view key) {
+constexpr ArgDef optional_text(std::string_view key) {
   return {ArgKind::OptionalText, key};
 }
-constexpr ArgSpec flag(std::string_view key) {
+constexpr ArgDef flag(std::string_view key) {
   return {ArgKind::Flag, key};
 }
-constexpr ArgSpec whole(std::string_view key) {
+constexpr ArgDef whole(std::string_view key) {
   return {ArgKind::Whole, key};
 }
-constexpr ArgSpec optional_whole(std::string_view key) {
+constexpr ArgDef optional_whole(std::string_view key) {
   return {ArgKind::OptionalWhole, key};
 }
-constexpr ArgSpec text_list(std::string_view key) {
+constexpr ArgDef text_list(std::string_view key) {
   return {ArgKind::TextList, key};
 }
-constexpr ArgSpec path(std::string_view key) {
+constexpr ArgDef path(std::string_view key) {
   return {ArgKind::Path, key};
 }
-constexpr ArgSpec path_list(std::string_view key) {
+constexpr ArgDef path_list(std::string_view key) {
   return {ArgKind::PathList, key};
 }
-constexpr ArgSpec loader_kind(std::string_view key) {
+constexpr ArgDef loader_kind(std::string_view key) {
   return {ArgKind::LoaderKindWord, key};
 }
-constexpr ArgSpec content_kind(std::string_view key) {
+constexpr ArgDef content_kind(std::string_view key) {
   return {ArgKind::ContentKindWord, key};
 }
-constexpr ArgSpec image_slot(std::string_view key) {
+constexpr ArgDef image_slot(std::string_view key) {
   return {ArgKind::ImageSlotWord, key};
 }
-constexpr ArgSpec skin_model(std::string_view key) {
+constexpr ArgDef skin_model(std::string_view key) {
   return {ArgKind::SkinModelWord, key};
 }
-constexpr ArgSpec folder_kind(std::string_view key) {
+constexpr ArgDef folder_kind(std::string_view key) {
   return {ArgKind::FolderKindWord, key};
 }
-constexpr ArgSpec settings_record(std::string_view key) {
+constexpr ArgDef settings_record(std::string_view key) {
   return {ArgKind::SettingsRecord, key};
 }
-constexpr ArgSpec update_record(std::string_view key) {
+constexpr ArgDef update_record(std::string_view key) {
   return {ArgKind::UpdateRecord, key};
 }
-constexpr ArgSpec theme_record(std::string_view key) {
+constexpr ArgDef theme_record(std::string_view key) {
   return {ArgKind::ThemeRecord, key};
 }
-constexpr ArgSpec any_json(std::string_view key) {
+constexpr ArgDef any_json(std::string_view key) {
   return {ArgKind::AnyJson, key};
 }
 }  // namespace arg

@@ -15,7 +15,7 @@
 
 #include "app/dispatch/arg_readers.h"
 #include "app/dispatch/command_context.h"
-#include "app/dispatch/command_spec.h"
+#include "app/dispatch/command_row.h"
 
 namespace vantorel {
 
@@ -79,7 +79,7 @@ constexpr bool fits(ArgKind kind) {
 }
 
 template <class Params, std::size_t... I>
-constexpr bool all_fit(const ArgSpec* args, std::index_sequence<I...>) {
+constexpr bool all_fit(const ArgDef* args, std::index_sequence<I...>) {
   return (fits<std::tuple_element_t<I, Params>>(args[I].kind) && ...);
 }
 
@@ -92,7 +92,7 @@ using Held = std::conditional_t<std::is_lvalue_reference_v<P> &&
                                 std::remove_reference_t<P>*, std::remove_cvref_t<P>>;
 
 template <class P>
-ArgResult<Held<P>> read_param(const ArgSpec& spec, std::string_view command, const CommandContext& context,
+ArgResult<Held<P>> read_param(const ArgDef& arg, std::string_view command, const CommandContext& context,
                               const CallArgs& args) {
   using T = std::remove_cvref_t<P>;
   if constexpr (std::is_same_v<T, launcher_core::Launcher>) {
@@ -102,7 +102,7 @@ ArgResult<Held<P>> read_param(const ArgSpec& spec, std::string_view command, con
   } else if constexpr (std::is_same_v<T, AppHandle>) {
     return &context.app;
   } else {
-    return read_json_arg<T>(args, command, spec.key);
+    return read_json_arg<T>(args, command, arg.key);
   }
 }
 
@@ -116,14 +116,14 @@ decltype(auto) pass(Held<P>& held) {
 }
 
 template <auto Body, std::size_t... I>
-Answer invoke(const CommandSpec& spec, const CommandContext& context, const CallArgs& args,
+Answer invoke(const CommandRow& row, const CommandContext& context, const CallArgs& args,
               std::index_sequence<I...>) {
   using Params = typename BodyTraits<decltype(Body)>::Params;
   std::tuple<std::optional<Held<std::tuple_element_t<I, Params>>>...> held;
   std::optional<std::string> refusal;
   auto read_one = [&]<std::size_t K>() {
     if (refusal) return;  // later arguments are not read
-    auto value = read_param<std::tuple_element_t<K, Params>>(spec.args()[K], spec.name, context, args);
+    auto value = read_param<std::tuple_element_t<K, Params>>(row.args()[K], row.name, context, args);
     if (value) {
       std::get<K>(held).emplace(std::move(*value));
     } else {
@@ -136,8 +136,8 @@ Answer invoke(const CommandSpec& spec, const CommandContext& context, const Call
 }
 
 template <auto Body>
-Answer invoke_body(const CommandSpec& spec, const CommandContext& context, const CallArgs& args) {
-  return invoke<Body>(spec, context, args, std::make_index_sequence<BodyTraits<decltype(Body)>::arity>{});
+Answer invoke_body(const CommandRow& row, const CommandContext& context, const CallArgs& args) {
+  return invoke<Body>(row, context, args, std::make_index_sequence<BodyTraits<decltype(Body)>::arity>{});
 }
 
 }  // namespace binding
@@ -145,20 +145,20 @@ Answer invoke_body(const CommandSpec& spec, const CommandContext& context, const
 // One row of the table; fails to compile when the arguments do not match the
 // body's parameters.
 template <auto Body>
-consteval CommandSpec command(std::string_view name, Runs runs, Area area, JobColumn job, ReplyKind reply,
-                              std::initializer_list<ArgSpec> args) {
+consteval CommandRow command(std::string_view name, Runs runs, Area area, JobColumn job, ReplyKind reply,
+                              std::initializer_list<ArgDef> args) {
   using Traits = binding::BodyTraits<decltype(Body)>;
   if (args.size() != Traits::arity || args.size() > kMaxCommandArgs) {
     throw "the arguments of the row do not match the parameters of its body";
   }
-  CommandSpec spec{name, runs, area, job, reply, {}, args.size(), &binding::invoke_body<Body>};
+  CommandRow row{name, runs, area, job, reply, {}, args.size(), &binding::invoke_body<Body>};
   std::size_t i = 0;
-  for (const ArgSpec& a : args) spec.arg_storage[i++] = a;
-  if (!binding::all_fit<typename Traits::Params>(spec.arg_storage.data(),
+  for (const ArgDef& a : args) row.arg_storage[i++] = a;
+  if (!binding::all_fit<typename Traits::Params>(row.arg_storage.data(),
                                                  std::make_index_sequence<Traits::arity>{})) {
     throw "an argument kind of the row does not match the parameter type of its body";
   }
-  return spec;
+  return row;
 }
 
 }  // namespace vantorel

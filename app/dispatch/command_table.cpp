@@ -20,7 +20,7 @@ using namespace commands;
 // The page's whole interface to the backend. open_page, open_store,
 // open_folder, open_creator_page and sign_in take the application handle for
 // its opener (they open a page or folder in the desktop's applications).
-constexpr std::array<CommandSpec, kCommandCount> kCommands = {
+constexpr std::array<CommandRow, kCommandCount> kCommands = {
     // Start-up data, settings, self-update and opening pages and folders.
     command<&bootstrap>("bootstrap", Runs::Loop, Area::Shell, job::none(), ReplyKind::Record,
                         {arg::launcher()}),
@@ -190,13 +190,13 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands = {
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() {
+std::span<const CommandRow> command_table() {
   return kCommands;
 }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandRow* find_command(std::string_view name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
-                               [name](const CommandSpec& spec) { return spec.name == name; });
+                               [name](const CommandRow& row) { return row.name == name; });
   return it == kCommands.end() ? nullptr : &*it;
 }
 

@@ -37,15 +37,15 @@
 #include <span>
 #include <string_view>
 
-#include "app/dispatch/command_spec.h"
+#include "app/dispatch/command_row.h"
 
 namespace vantorel {
 
 inline constexpr std::size_t kCommandCount = 70;
 
-std::span<const CommandSpec> command_table();
+std::span<const CommandRow> command_table();
 
 // The row whose name equals `name` byte for byte, or null.
-const CommandSpec* find_command(std::string_view name);
+const CommandRow* find_command(std::string_view name);
 
 }  // namespace vantorel

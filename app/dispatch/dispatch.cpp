@@ -13,10 +13,10 @@
 namespace vantorel {
 
 // Arguments are read where the command runs, so a task reads its own.
-Answer run_command(const CommandSpec& spec, const CommandContext& context, const CommandPayload& payload) {
+Answer run_command(const CommandRow& row, const CommandContext& context, const CommandPayload& payload) {
   try {
     const CallArgs args(payload);
-    return spec.invoke(spec, context, args);
+    return row.invoke(row, context, args);
   } catch (const std::exception& e) {
     // A body must not throw; if one does, the call is still answered once.
     return error_answer(launcher_core::LauncherError::io_message(e.what()));
@@ -27,18 +27,18 @@ Answer run_command(const CommandSpec& spec, const CommandContext& context, const
 
 bool dispatch_command(const CommandContext& context, std::string_view name, CommandPayload payload,
                       ReplyPtr reply) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) {
+  const CommandRow* row = find_command(name);
+  if (row == nullptr) {
     reply->refused(fmt::format("Command {} not found", name));
     return false;
   }
-  if (spec->runs == Runs::Loop) {
-    deliver(run_command(*spec, context, payload), *reply);
+  if (row->runs == Runs::Loop) {
+    deliver(run_command(*row, context, payload), *reply);
     return true;
   }
   try {
-    std::thread([spec, context, payload = std::move(payload), reply]() {
-      deliver(run_command(*spec, context, payload), *reply);
+    std::thread([row, context, payload = std::move(payload), reply]() {
+      deliver(run_command(*row, context, payload), *reply);
     }).detach();
   } catch (const std::system_error& e) {
     deliver(error_answer(launcher_core::LauncherError::from_error_code(e.code())), *reply);

@@ -7,7 +7,7 @@
 #include "app/command_bridge.h"
 #include "app/dispatch/answer.h"
 #include "app/dispatch/command_context.h"
-#include "app/dispatch/command_spec.h"
+#include "app/dispatch/command_row.h"
 
 namespace vantorel {
 
@@ -20,7 +20,7 @@ bool dispatch_command(const CommandContext& context, std::string_view name, Comm
 // Reads the arguments of one call of the row, runs its body and writes the
 // answer, all on the calling thread. A body that throws still gives exactly
 // one answer (an Io error with the exception's text).
-Answer run_command(const CommandSpec& spec, const CommandContext& context, const CommandPayload& payload);
+Answer run_command(const CommandRow& row, const CommandContext& context, const CommandPayload& payload);
 
 // As dispatch_command above, with the JSON text of the arguments object.
 bool dispatch_command(const CommandContext& context, std::string_view name, std::string_view args_json,

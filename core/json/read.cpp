@@ -100,8 +100,12 @@ Result<const Value*> ObjectReader::find(std::string_view key) const {
 Result<const Value*> ObjectReader::require(std::string_view key) const {
   auto v = find(key);
   if (!v) return v;
-  if (*v == nullptr) return std::unexpected(error_at(fmt::format("missing field `{}`", key), value_->end));
+  if (*v == nullptr) return std::unexpected(missing(key));
   return v;
+}
+
+LauncherError ObjectReader::missing(std::string_view key) const {
+  return error_at(fmt::format("missing field `{}`", key), value_->end);
 }
 
 }  // namespace launcher_core::json

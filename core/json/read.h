@@ -96,30 +96,24 @@ FieldReader<std::map<std::string, T, std::less<>>> text_map_of(FieldReader<T> in
   return [inner = std::move(inner)](const Value& v) { return read_text_map<T>(v, inner); };
 }
 
-// Reads the members of one record. Keys the record does not ask for are
-// ignored; a key it asks for that occurs twice fails.
-class ObjectReader {
+// The typed field readers every record reader offers. `Self` provides
+// find(key) (the value, null pointer when absent, or the duplicate error) and
+// missing(key) (the "missing field `key`" error).
+template <class Self>
+class FieldReaders {
  public:
-  // Fails with "invalid type: ..., expected {expected}" when the value is no object.
-  static Result<ObjectReader> open(const Value& value, std::string_view expected);
-
-  // The member's value, null pointer when absent, or the duplicate error.
-  Result<const Value*> find(std::string_view key) const;
-
-  // The member's value, or "missing field `key`".
-  Result<const Value*> require(std::string_view key) const;
-
   template <class T>
   Result<T> required(std::string_view key, const FieldReader<T>& reader) const {
-    auto v = require(key);
+    auto v = self().find(key);
     if (!v) return std::unexpected(std::move(v).error());
+    if (*v == nullptr) return std::unexpected(self().missing(key));
     return reader(**v);
   }
 
   // Absent or null reads as none.
   template <class T>
   Result<std::optional<T>> optional(std::string_view key, const FieldReader<T>& reader) const {
-    auto v = find(key);
+    auto v = self().find(key);
     if (!v) return std::unexpected(std::move(v).error());
     if (*v == nullptr || (*v)->is_null()) return std::optional<T>{};
     auto r = reader(**v);
@@ -130,11 +124,30 @@ class ObjectReader {
   // Absent reads as the default; a present value (null included) goes through the reader.
   template <class T>
   Result<T> or_default(std::string_view key, const FieldReader<T>& reader, T fallback) const {
-    auto v = find(key);
+    auto v = self().find(key);
     if (!v) return std::unexpected(std::move(v).error());
     if (*v == nullptr) return fallback;
     return reader(**v);
   }
+
+ private:
+  const Self& self() const { return static_cast<const Self&>(*this); }
+};
+
+// Reads the members of one record. Keys the record does not ask for are
+// ignored; a key it asks for that occurs twice fails.
+class ObjectReader : public FieldReaders<ObjectReader> {
+ public:
+  // Fails with "invalid type: ..., expected {expected}" when the value is no object.
+  static Result<ObjectReader> open(const Value& value, std::string_view expected);
+
+  // The member's value, null pointer when absent, or the duplicate error.
+  Result<const Value*> find(std::string_view key) const;
+
+  // The member's value, or "missing field `key`".
+  Result<const Value*> require(std::string_view key) const;
+
+  LauncherError missing(std::string_view key) const;
 
   const Value& value() const { return *value_; }
 

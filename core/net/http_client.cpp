@@ -275,7 +275,10 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   } else {
     if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.body || request.method == "POST") {
-      const std::string& body = request.body ? *request.body : std::string();
+      // Both branches are lvalues, so this names the request's own text: curl
+      // reads the body during the transfer and does not copy it.
+      static const std::string kNoBody;
+      const std::string& body = request.body ? *request.body : kNoBody;
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
     }

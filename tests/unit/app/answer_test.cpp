@@ -47,7 +47,7 @@ namespace {
 commands::BodyResult throwing_body(const std::string&) {
   throw std::runtime_error("out of luck");
 }
-constexpr CommandSpec kThrowing = command<&throwing_body>("throwing", Runs::Loop, Area::Shell, job::none(),
+constexpr CommandRow kThrowing = command<&throwing_body>("throwing", Runs::Loop, Area::Shell, job::none(),
                                                           ReplyKind::Null, {arg::text("id")});
 }  // namespace
 

@@ -31,8 +31,11 @@ void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases
   for (const auto& c : cases) {
     const auto answer = harness.call(c.command, c.args);
     if (std::string(c.refusal).empty()) {
-      const std::string expected = c.answer != nullptr ? c.answer : not_available_error(c.command);
-      EXPECT_EQ(answer.text, expected) << c.command << " " << c.args;
+      // Accepted: the body ran and answered (its value, or that it is not built yet).
+      EXPECT_NE(answer.kind, Kind::Refused) << c.command << " " << c.args << ": " << answer.text;
+      if (c.answer != nullptr) {
+        EXPECT_EQ(answer.text, c.answer) << c.command << " " << c.args;
+      }
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -178,7 +181,7 @@ TEST(CommandArgs, BytesPayloadIsRefusedByEveryJsonKeyedReader) {
             "IPC call used a bytes payload");
   // Commands without JSON keys still run.
   for (const char* name : {"bootstrap", "open_store", "pick_files"}) {
-    EXPECT_EQ(harness.call(name, CommandPayload::bytes("raw")).text, not_available_error(name)) << name;
+    EXPECT_NE(harness.call(name, CommandPayload::bytes("raw")).kind, Kind::Refused) << name;
   }
 }
 
@@ -212,18 +215,18 @@ commands::BodyResult echo_mixed(const std::filesystem::path& folder,
   return out;
 }
 
-constexpr CommandSpec kEchoText =
+constexpr CommandRow kEchoText =
     command<&echo_optional_text>("echo_text", Runs::Loop, Area::Shell, job::none(), ReplyKind::Text,
                                  {arg::optional_text("loaderVersion")});
-constexpr CommandSpec kEchoWhole = command<&echo_optional_whole>(
+constexpr CommandRow kEchoWhole = command<&echo_optional_whole>(
     "echo_whole", Runs::Loop, Area::Shell, job::none(), ReplyKind::Number, {arg::optional_whole("memoryMb")});
-constexpr CommandSpec kEchoMixed =
+constexpr CommandRow kEchoMixed =
     command<&echo_mixed>("echo_mixed", Runs::Loop, Area::Shell, job::none(), ReplyKind::Record,
                          {arg::path("folder"), arg::path_list("files"), arg::loader_kind("loader"),
                           arg::any_json("any"), arg::flag("on")});
 
-Answer run(const CommandSpec& spec, CommandHarness& harness, std::string_view args) {
-  return run_command(spec, harness.context(), CommandPayload::json(args));
+Answer run(const CommandRow& row, CommandHarness& harness, std::string_view args) {
+  return run_command(row, harness.context(), CommandPayload::json(args));
 }
 
 }  // namespace

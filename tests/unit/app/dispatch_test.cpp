@@ -48,7 +48,7 @@ TEST(DispatchSelection, NoFiveByteNameMatches) {
   for (const std::string name : {"cance", "albms", "play_", "_play", "insta", "pick_", "clean"}) {
     EXPECT_TRUE(refused_as_unknown(harness.call(name, "{}"), name)) << name;
   }
-  for (const auto& spec : command_table()) EXPECT_NE(spec.name.size(), 5u) << spec.name;
+  for (const auto& row : command_table()) EXPECT_NE(row.name.size(), 5u) << row.name;
 }
 
 TEST(CommandTable, HoldsTheSeventyCommandsWithTheirThreadsAndHandles) {
@@ -59,30 +59,30 @@ TEST(CommandTable, HoldsTheSeventyCommandsWithTheirThreadsAndHandles) {
   std::set<std::string_view> jobs;
   std::set<std::string_view> busy_checks;
   std::set<std::string_view> with_app;
-  for (const auto& spec : table) {
-    for (const auto& a : spec.args()) {
-      if (a.kind == ArgKind::App) with_app.insert(spec.name);
+  for (const auto& row : table) {
+    for (const auto& a : row.args()) {
+      if (a.kind == ArgKind::App) with_app.insert(row.name);
     }
-    EXPECT_TRUE(names.insert(spec.name).second) << "twice: " << spec.name;
-    EXPECT_GE(spec.name.size(), 4u);
-    EXPECT_LE(spec.name.size(), 19u);
-    EXPECT_EQ(find_command(spec.name), &spec);
-    if (spec.runs == Runs::Loop) loop.insert(spec.name);
-    if (spec.job.use == JobColumn::Use::InstanceKey || spec.job.use == JobColumn::Use::FixedKey) {
-      jobs.insert(spec.name);
+    EXPECT_TRUE(names.insert(row.name).second) << "twice: " << row.name;
+    EXPECT_GE(row.name.size(), 4u);
+    EXPECT_LE(row.name.size(), 19u);
+    EXPECT_EQ(find_command(row.name), &row);
+    if (row.runs == Runs::Loop) loop.insert(row.name);
+    if (row.job.use == JobColumn::Use::InstanceKey || row.job.use == JobColumn::Use::FixedKey) {
+      jobs.insert(row.name);
     }
-    if (spec.job.use == JobColumn::Use::BusyCheck) busy_checks.insert(spec.name);
+    if (row.job.use == JobColumn::Use::BusyCheck) busy_checks.insert(row.name);
     // Whatever uses the registry takes it, and a job under the instance id reads "id".
-    if (spec.job.use != JobColumn::Use::None) {
+    if (row.job.use != JobColumn::Use::None) {
       bool takes_jobs = false;
       bool reads_id = false;
-      for (const auto& a : spec.args()) {
+      for (const auto& a : row.args()) {
         takes_jobs = takes_jobs || a.kind == ArgKind::Jobs;
         reads_id = reads_id || (a.kind == ArgKind::Text && a.key == "id");
       }
-      EXPECT_TRUE(takes_jobs) << spec.name;
-      if (spec.job.use != JobColumn::Use::FixedKey) {
-        EXPECT_TRUE(reads_id) << spec.name;
+      EXPECT_TRUE(takes_jobs) << row.name;
+      if (row.job.use != JobColumn::Use::FixedKey) {
+        EXPECT_TRUE(reads_id) << row.name;
       }
     }
   }
@@ -103,20 +103,21 @@ TEST(CommandTable, HoldsTheSeventyCommandsWithTheirThreadsAndHandles) {
 
 TEST(CommandTable, EveryCommandIsAnsweredOnceWithAnEmptyObject) {
   CommandHarness harness;
-  for (const auto& spec : command_table()) {
+  for (const auto& row : command_table()) {
     auto reply = std::make_shared<RecordingReply>();
-    ASSERT_TRUE(dispatch_command(harness.context(), spec.name, "{}", reply)) << spec.name;
+    ASSERT_TRUE(dispatch_command(harness.context(), row.name, "{}", reply)) << row.name;
     auto answer = reply->wait();
-    ASSERT_TRUE(answer) << spec.name;
+    ASSERT_TRUE(answer) << row.name;
     bool reads_json = false;
-    for (const auto& a : spec.args()) {
+    for (const auto& a : row.args()) {
       reads_json = reads_json || (!is_context_kind(a.kind) && a.kind != ArgKind::OptionalText);
     }
     if (reads_json) {
-      EXPECT_EQ(answer->kind, Kind::Refused) << spec.name << ": " << answer->text;
+      EXPECT_EQ(answer->kind, Kind::Refused) << row.name << ": " << answer->text;
       EXPECT_NE(answer->text.find("missing required key"), std::string::npos) << answer->text;
     } else {
-      EXPECT_EQ(answer->text, not_available_error(spec.name));
+      // Built bodies answer their value or error; the others that they are not available yet.
+      EXPECT_NE(answer->kind, Kind::Refused) << row.name << ": " << answer->text;
     }
   }
 }

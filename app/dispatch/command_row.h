@@ -50,23 +50,23 @@ constexpr JobColumn busy_check() {
 
 inline constexpr std::size_t kMaxCommandArgs = 6;
 
-struct CommandSpec;
+struct CommandRow;
 // Reads the arguments in order, runs the body and writes its answer.
-using CommandInvoker = Answer (*)(const CommandSpec& spec, const CommandContext& context,
+using CommandInvoker = Answer (*)(const CommandRow& row, const CommandContext& context,
                                   const CallArgs& args);
 
-struct CommandSpec {
+struct CommandRow {
   std::string_view name;
   Runs runs = Runs::Task;
   Area area = Area::Shell;
   JobColumn job;
   ReplyKind reply = ReplyKind::Null;
-  std::array<ArgSpec, kMaxCommandArgs> arg_storage{};
+  std::array<ArgDef, kMaxCommandArgs> arg_storage{};
   std::size_t arg_count = 0;
   CommandInvoker invoke = nullptr;
 
   // In the order they are read: the first that cannot be read is named.
-  constexpr std::span<const ArgSpec> args() const { return {arg_storage.data(), arg_count}; }
+  constexpr std::span<const ArgDef> args() const { return {arg_storage.data(), arg_count}; }
 };
 
 }  // namespace vantorel

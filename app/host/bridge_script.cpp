@@ -1,0 +1,109 @@
+#include "app/host/bridge_script.h"
+
+namespace vantorel::host {
+
+std::string_view bridge_script() {
+  // Every message is the JSON text of {kind, ...}; every answer the JSON text
+  // of {"ok": value} or {"error": value}, because a native reply can reject
+  // only with a plain message and the page needs error objects.
+  static constexpr std::string_view kScript = R"JS(
+(() => {
+  'use strict';
+  if (window.__VANTOREL__) return;
+  const channel = window.webkit.messageHandlers.vantorel;
+  const send = (message) =>
+    channel.postMessage(JSON.stringify(message)).then((text) => {
+      const answer = JSON.parse(text);
+      if (Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;
+      return answer.ok;
+    });
+  const operation = (name, args) => send({ kind: 'operation', name, args: args ?? {} });
+
+  const listeners = new Map();
+  let nextId = 1;
+  const deliver = (event, payload) => {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const [id, handler] of [...handlers]) {
+      try {
+        handler({ event, id, payload });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+  Object.defineProperty(window, '__VANTOREL_DELIVER__', { value: deliver });
+
+  const listen = async (event, handler) => {
+    const id = nextId++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    try {
+      await operation('event.listen', { event });
+    } catch (error) {
+      listeners.get(event).delete(id);
+      throw error;
+    }
+    return () => {
+      listeners.get(event)?.delete(id);
+      return operation('event.unlisten', { event });
+    };
+  };
+
+  const currentWindow = Object.freeze({
+    label: 'main',
+    show: () => operation('window.show'),
+    minimize: () => operation('window.minimize'),
+    toggleMaximize: () => operation('window.toggle_maximize'),
+    close: () => operation('window.close'),
+    startDragging: () => operation('window.start_dragging'),
+    internalToggleMaximize: () => operation('window.internal_toggle_maximize'),
+    onDragDropEvent: (handler) => listen('window:drag-drop', handler),
+  });
+
+  const core = Object.freeze({
+    invoke: (command, args = {}) => send({ kind: 'invoke', command, args }),
+    convertFileSrc: (path, scheme = 'asset') => `${scheme}://localhost/${encodeURIComponent(path)}`,
+  });
+
+  Object.defineProperty(window, '__VANTOREL__', {
+    value: Object.freeze({
+      core,
+      event: Object.freeze({ listen }),
+      window: Object.freeze({ getCurrentWindow: () => currentWindow }),
+    }),
+  });
+
+  // The drag region: a primary press directly on an element marked
+  // data-drag-region="" moves the window, a double press toggles maximising,
+  // unless something interactive lies on the press's path.
+  const interactiveTags = new Set(['A', 'BUTTON', 'INPUT', 'SELECT', 'TEXTAREA', 'LABEL', 'SUMMARY']);
+  const interactiveRoles = new Set([
+    'button', 'link', 'checkbox', 'radio', 'switch', 'tab', 'menuitem', 'menuitemcheckbox', 'menuitemradio',
+    'option', 'slider', 'spinbutton', 'textbox', 'combobox', 'searchbox', 'scrollbar', 'treeitem', 'gridcell',
+  ]);
+  const stopsDrag = (element) =>
+    interactiveTags.has(element.tagName) ||
+    (element.hasAttribute('tabindex') && element.getAttribute('tabindex') !== '-1') ||
+    element.isContentEditable ||
+    interactiveRoles.has(element.getAttribute('role'));
+  window.addEventListener(
+    'mousedown',
+    (event) => {
+      if (event.button !== 0) return;
+      const target = event.target;
+      if (!(target instanceof Element) || target.getAttribute('data-drag-region') !== '') return;
+      if (event.composedPath().some((element) => element instanceof Element && stopsDrag(element))) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      const name = event.detail === 2 ? 'window.internal_toggle_maximize' : 'window.start_dragging';
+      operation(name).catch((error) => console.error(error));
+    },
+    true,
+  );
+})();
+)JS";
+  return kScript;
+}
+
+}  // namespace vantorel::host

@@ -1,0 +1,15 @@
+#pragma once
+// The script the host injects into the page's top frame before the page's own
+// scripts run: the global object window.__VANTOREL__ with the command call,
+// event subscription and window operations, and the drag region.
+
+#include <string_view>
+
+namespace vantorel::host {
+
+// The name of the script-message channel the bridge posts to.
+inline constexpr const char* kBridgeChannel = "vantorel";
+
+std::string_view bridge_script();
+
+}  // namespace vantorel::host

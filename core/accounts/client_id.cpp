@@ -1,0 +1,74 @@
+#include "core/accounts/client_id.h"
+
+#include "core/config.h"
+#include "core/text/utf8.h"
+
+namespace launcher_core {
+
+namespace {
+
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_unicode_space(next_code_point(text, next))) break;
+    start = next;
+  }
+  std::size_t end = start;
+  std::size_t i = start;
+  while (i < text.size()) {
+    if (!is_unicode_space(next_code_point(text, i))) end = i;
+  }
+  return text.substr(start, end - start);
+}
+
+bool all_hex(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+bool is_hyphenated(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? text[i] != '-' : !all_hex(text.substr(i, 1))) return false;
+  }
+  return true;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_uuid(std::string_view text) {
+  switch (text.size()) {
+    case 32:
+      return all_hex(text);
+    case 36:
+      return is_hyphenated(text);
+    case 38:
+      return text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
+    case 45:
+      return ascii_iequals(text.substr(0, 9), "urn:uuid:") && is_hyphenated(text.substr(9));
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Result<std::string> client_id_from(std::string_view configured) {
+  const std::string_view trimmed = trim_unicode_space(configured);
+  if (!is_uuid(trimmed)) return fail(ErrorKind::LoginNotConfigured);
+  return std::string(trimmed);
+}
+
+Result<std::string> client_id() {
+  return client_id_from(config().microsoft_client_id);
+}
+
+}  // namespace launcher_core

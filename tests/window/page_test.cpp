@@ -1,0 +1,131 @@
+// The real window driven through WebKitWebDriver: the page's start-up, the
+// command channel and what the page draws.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+#include "tests/window/webdriver.h"
+
+using namespace vantorel_test;
+using nlohmann::json;
+
+namespace {
+
+const std::filesystem::path kBinary = VANTOREL_BINARY;
+const std::filesystem::path kArtifacts = VANTOREL_ARTIFACTS_DIR;
+
+// Settles a command call inside the page into {ok} or {rejected}.
+std::string call(const std::string& command, const std::string& args) {
+  return "return window.__VANTOREL__.core.invoke(" + json(command).dump() + ", " + args +
+         ").then(ok => ({ok}), rejected => ({rejected}));";
+}
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Environment env;
+    env.set("HOME", home_.path().string()).set("XDG_DATA_HOME", (home_ / "xdg").string());
+    // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
+    // renderer is off; a value set by the user is kept, so the tests set one.
+    env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
+    session_ =
+        WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
+    ASSERT_TRUE(session_) << read_text(home_ / "webdriver.log");
+    // The page shows the window at the end of its start-up.
+    ASSERT_TRUE(eventually(
+        [&] {
+          return session_->execute("return performance.getEntriesByName('vantorel:shown').length") == 1;
+        },
+        std::chrono::seconds(15)));
+  }
+
+  std::filesystem::path data() const { return home_ / "data"; }
+  double mark(const std::string& name) {
+    const auto value = session_->execute("const m = performance.getEntriesByName(" + json(name).dump() +
+                                         "); return m.length ? m[0].startTime : -1;");
+    return value.is_number() ? value.get<double>() : -1;
+  }
+
+  TempDir home_;
+  std::unique_ptr<WebDriverSession> session_;
+};
+
+}  // namespace
+
+TEST_F(PageTest, WindowAppearsOnlyAfterThePagesStartUp) {
+  EXPECT_GE(mark("vantorel:start:hidden"), 0) << "the page began in a window that was already shown";
+  const double answered = mark("vantorel:bootstrap");
+  const double visible = mark("vantorel:visibility:visible");
+  ASSERT_GE(answered, 0);
+  ASSERT_GE(visible, 0);
+  EXPECT_LT(answered, visible);
+  EXPECT_EQ(session_->execute("return document.visibilityState"), "visible");
+  EXPECT_EQ(session_->execute("return location.href"), "vantorel://localhost/index.html");
+}
+
+TEST_F(PageTest, BootstrapAnswerReachedThePage) {
+  const auto state = session_->execute(
+      "const { state } = await import('/js/state.js');"
+      "return { version: state.version, instances: state.instances, accounts: state.accounts,"
+      "         memory: state.memory.min, settings: state.settings };");
+  EXPECT_EQ(state["version"], "0.1.6");
+  EXPECT_EQ(state["instances"], json::array());
+  EXPECT_EQ(state["accounts"], json::parse(R"({"active":null,"list":[]})"));
+  EXPECT_EQ(state["memory"], 1024);
+  EXPECT_EQ(state["settings"]["welcomed"], false);
+  // The shell was drawn: the three window buttons stand in the title bar.
+  EXPECT_EQ(session_->execute("return document.querySelectorAll('#window-buttons button').length"), 3);
+}
+
+TEST_F(PageTest, FrameworkRefusalsArePlainTexts) {
+  EXPECT_EQ(session_->execute(call("x", "{}")), json::parse(R"({"rejected":"Command x not found"})"));
+  const auto bad = session_->execute(call("save_settings", "{ settings: 5 }"));
+  ASSERT_TRUE(bad["rejected"].is_string()) << bad.dump();
+  EXPECT_TRUE(
+      bad["rejected"].get<std::string>().starts_with("invalid args `settings` for command `save_settings`: "
+                                                     "invalid type: integer `5`, expected struct Settings"))
+      << bad.dump();
+  const auto operation = session_->execute(
+      "return window.webkit.messageHandlers.vantorel.postMessage("
+      "JSON.stringify({ kind: 'operation', name: 'window.set_title' })).then(text => JSON.parse(text));");
+  EXPECT_EQ(operation, json::parse(R"({"error":"the operation window.set_title is not allowed"})"));
+}
+
+TEST_F(PageTest, ErrorsReachThePageAsCodeAndDetail) {
+  write_text(data() / "settings.json", "{ damaged");
+  const auto failed = session_->execute(call("bootstrap", "{}"));
+  ASSERT_TRUE(failed["rejected"].is_object()) << failed.dump();
+  EXPECT_EQ(failed["rejected"]["code"], "data");
+  EXPECT_TRUE(failed["rejected"]["detail"].is_string());
+  const auto saved = session_->execute(call("save_settings", "{ settings: { welcomed: true } }"));
+  EXPECT_EQ(saved["ok"]["welcomed"], true) << saved.dump();
+  EXPECT_EQ(session_->execute(call("bootstrap", "{}"))["ok"]["settings"], saved["ok"]);
+}
+
+TEST_F(PageTest, PageNeverLeavesItsOrigin) {
+  session_->execute("location.href = 'http://127.0.0.1:9/'; return null;");
+  EXPECT_EQ(session_->execute("return window.open('vantorel://localhost/index.html') === null"), true);
+  EXPECT_EQ(session_->execute("return location.href"), "vantorel://localhost/index.html");
+  // The page's own pictures load; the capture scheme answers, for now with 404.
+  const std::string load =
+      "return new Promise(r => { const i = new Image(); i.onload = () => r('load');"
+      " i.onerror = () => r('error'); i.src = SRC; });";
+  auto image = [&](const std::string& src) {
+    std::string script = load;
+    script.replace(script.find("SRC"), 3, json(src).dump());
+    return session_->execute(script);
+  };
+  EXPECT_EQ(image("logo-small.svg"), "load");
+  EXPECT_EQ(image("capture://localhost/full/a/b.png"), "error");
+}
+
+TEST_F(PageTest, PageRendersInTheWindow) {
+  // A shot right after a change may show an older frame.
+  session_->execute("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));");
+  const std::string png = session_->screenshot();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  std::filesystem::create_directories(kArtifacts);
+  std::ofstream(kArtifacts / "window-main.png", std::ios::binary) << png;
+}

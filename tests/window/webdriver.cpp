@@ -1,0 +1,120 @@
+#include "tests/window/webdriver.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantorel_test {
+
+namespace {
+
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+std::string decode_base64(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (const char c : text) {
+    const auto index = alphabet.find(c);
+    if (index == std::string::npos) continue;
+    buffer = (buffer << 6) | static_cast<unsigned>(index);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> WebDriverSession::request(const std::string& method, const std::string& path,
+                                                        const std::optional<nlohmann::json>& body,
+                                                        long timeout_seconds) {
+  CURL* curl = curl_easy_init();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port_) + path;
+  std::string answer;
+  const std::string payload = body ? body->dump() : std::string();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (body) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  // A session whose browser never connects would wait for ever.
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  const CURLcode code = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) return std::nullopt;
+  auto parsed = nlohmann::json::parse(answer, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+std::unique_ptr<WebDriverSession> WebDriverSession::start(const std::filesystem::path& binary,
+                                                          const std::vector<std::string>& args,
+                                                          const Environment& env,
+                                                          const std::filesystem::path& log_dir) {
+  std::unique_ptr<WebDriverSession> session(new WebDriverSession());
+  session->port_ = free_port();
+  session->driver_ = std::make_unique<ChildProcess>(
+      "/usr/bin/WebKitWebDriver", std::vector<std::string>{"--port=" + std::to_string(session->port_)}, env,
+      log_dir / "webdriver.log");
+  const bool listening =
+      eventually([&] { return session->request("GET", "/status", std::nullopt, 2).has_value(); },
+                 std::chrono::seconds(10));
+  if (!listening) return nullptr;
+  nlohmann::json browser_args = args;
+  const nlohmann::json capabilities = {
+      {"capabilities",
+       {{"alwaysMatch",
+         {{"webkitgtk:browserOptions", {{"binary", binary.string()}, {"args", browser_args}}}}}}}};
+  auto created = session->request("POST", "/session", capabilities, 30);
+  if (!created || !(*created)["value"].contains("sessionId")) return nullptr;
+  session->session_ = (*created)["value"]["sessionId"].get<std::string>();
+  return session;
+}
+
+WebDriverSession::~WebDriverSession() {
+  if (!session_.empty()) request("DELETE", "/session/" + session_, std::nullopt, 10);
+  driver_.reset();
+}
+
+nlohmann::json WebDriverSession::execute(const std::string& script) {
+  const nlohmann::json body = {{"script", script}, {"args", nlohmann::json::array()}};
+  auto answer = request("POST", "/session/" + session_ + "/execute/sync", body, 30);
+  if (!answer) return {{"error", "no answer from the driver"}};
+  const auto& value = (*answer)["value"];
+  if (value.is_object() && value.contains("error")) return value;
+  return value;
+}
+
+std::string WebDriverSession::screenshot() {
+  auto answer = request("GET", "/session/" + session_ + "/screenshot", std::nullopt, 30);
+  if (!answer || !(*answer)["value"].is_string()) return {};
+  return decode_base64((*answer)["value"].get<std::string>());
+}
+
+}  // namespace vantorel_test
