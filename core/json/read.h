@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace launcher_core::json {
 
 LauncherError invalid_type(const Value& value, std::string_view expected);
 LauncherError invalid_value(const Value& value, std::string_view expected);
+// "unknown variant `x`, expected one of `a`, `b`" for a text that is none of the words.
+LauncherError unknown_variant(const Value& value, std::span<const std::string_view> words);
 
 Result<bool> read_bool(const Value& value);
 Result<std::string> read_string(const Value& value);

@@ -22,6 +22,7 @@ struct Endpoints {
   std::string fabric_meta = "https://meta.fabricmc.net";
   std::string quilt_meta = "https://meta.quiltmc.org";
   std::string forge_maven = "https://maven.minecraftforge.net";
+  std::string forge_files = "https://files.minecraftforge.net";
   std::string neoforge_maven = "https://maven.neoforged.net";
   std::string modrinth = "https://api.modrinth.com";
   // The maker's own services, from the built-in configuration.
