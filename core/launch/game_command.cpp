@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) {
+  return utf8_lossy(path.native());
+}
 
 std::string joined(const std::vector<fs::path>& paths, std::string_view separator) {
   std::string out;
@@ -97,7 +99,8 @@ Result<GameCommand> game_command(const fs::path& data, const Instance& instance,
   LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance.id));
   LC_TRY_ASSIGN(const std::uint32_t memory, launch_memory_mb(data, instance));
   LC_TRY_ASSIGN(const std::vector<fs::path> classpath, game_classpath(data, instance, version));
-  LC_TRY_ASSIGN(const Placeholders placeholders, launch_placeholders(data, instance, version, session, classpath));
+  LC_TRY_ASSIGN(const Placeholders placeholders,
+                launch_placeholders(data, instance, version, session, classpath));
   constexpr std::span<const std::string> kNoFeatures;
 
   std::vector<std::string> args;

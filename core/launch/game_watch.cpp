@@ -31,10 +31,11 @@ bool log_shows_window(const fs::path& game, Clock::duration elapsed) {
   const fs::path log = game / "logs" / "latest.log";
   struct stat info {};
   if (::stat(log.c_str(), &info) != 0) return false;
-  const auto modified = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+  const auto modified =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-  const auto age = std::max(std::chrono::system_clock::now() - modified, std::chrono::system_clock::duration{});
+  const auto age =
+      std::max(std::chrono::system_clock::now() - modified, std::chrono::system_clock::duration{});
   if (age > elapsed) return false;
   auto text = read_file(log);
   if (!text) return false;
@@ -75,8 +76,8 @@ std::string exit_status_text(const ChildExit& exit) {
   return text;
 }
 
-Result<WindowSign> wait_for_game_window(const fs::path& data, std::string_view instance_id, SpawnedChild& child,
-                                        std::stop_token stop, const WatchTimes& times) {
+Result<WindowSign> wait_for_game_window(const fs::path& data, std::string_view instance_id,
+                                        SpawnedChild& child, std::stop_token stop, const WatchTimes& times) {
   const auto start = Clock::now();
   while (true) {
     if (Clock::now() - start >= times.outer) return WindowSign::OuterBound;

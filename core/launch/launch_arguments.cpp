@@ -18,11 +18,13 @@ std::vector<std::string> argument_values(const minecraft::Argument& argument,
   return std::visit(
       Overloaded{[](const minecraft::Argument::Plain& text) { return std::vector<std::string>{text}; },
                  [&](const minecraft::Argument::Conditional& conditional) {
-                   if (!minecraft::rules_allow(conditional.rules, features)) return std::vector<std::string>{};
-                   return std::visit(
-                       Overloaded{[](const minecraft::Value::One& one) { return std::vector<std::string>{one}; },
-                                  [](const minecraft::Value::Many& many) { return many; }},
-                       conditional.value.form);
+                   if (!minecraft::rules_allow(conditional.rules, features))
+                     return std::vector<std::string>{};
+                   return std::visit(Overloaded{[](const minecraft::Value::One& one) {
+                                                  return std::vector<std::string>{one};
+                                                },
+                                                [](const minecraft::Value::Many& many) { return many; }},
+                                     conditional.value.form);
                  }},
       argument.form);
 }

@@ -28,20 +28,22 @@ std::vector<std::string> presence_arguments(const Settings& settings, const Inst
           "Minecraft " + instance.minecraft, texts.label};
 }
 
-void start_presence(const std::filesystem::path& program, const Settings& settings, const Instance& instance,
+bool start_presence(const std::filesystem::path& program, const Settings& settings, const Instance& instance,
                     std::uint32_t pid) {
   SpawnRequest request;
   request.program = program;
   request.args = presence_arguments(settings, instance, pid);
   request.in = StreamTarget::inherit();
-  if (auto started = spawn_process(request)) {
-    // Released at once: a background waiter collects it when it ends.
-    const SpawnedChild released(*started);
-  }
+  auto started = spawn_process(request);
+  if (!started) return false;
+  // Released at once: a background waiter collects it when it ends.
+  const SpawnedChild released(*started);
+  return true;
 }
 
-void start_presence(const Settings& settings, const Instance& instance, std::uint32_t pid) {
-  if (const auto program = own_executable()) start_presence(*program, settings, instance, pid);
+bool start_presence(const Settings& settings, const Instance& instance, std::uint32_t pid) {
+  const auto program = own_executable();
+  return program && start_presence(*program, settings, instance, pid);
 }
 
 }  // namespace launcher_core::launch

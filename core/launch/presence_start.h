@@ -18,11 +18,11 @@ std::vector<std::string> presence_arguments(const Settings& settings, const Inst
                                             std::uint32_t pid);
 
 // Starts the program with the presence arguments, detached, with this
-// process's environment, folder and streams. Failures are ignored: presence
-// is a nicety that never stops a game.
-void start_presence(const std::filesystem::path& program, const Settings& settings, const Instance& instance,
+// process's environment, folder and streams. Never fails: presence is a
+// nicety that never stops a game; the answer only says whether it started.
+bool start_presence(const std::filesystem::path& program, const Settings& settings, const Instance& instance,
                     std::uint32_t pid);
 // The same with this program's own executable; nothing starts when it cannot be found.
-void start_presence(const Settings& settings, const Instance& instance, std::uint32_t pid);
+bool start_presence(const Settings& settings, const Instance& instance, std::uint32_t pid);
 
 }  // namespace launcher_core::launch

@@ -26,7 +26,7 @@ struct StreamTarget {
 
 struct SpawnRequest {
   std::filesystem::path program;
-  std::vector<std::string> args;   // after the program's own name
+  std::vector<std::string> args;      // after the program's own name
   std::filesystem::path working_dir;  // empty: this process's
   // "NAME=value" entries; none: this process's environment as it is.
   std::optional<std::vector<std::string>> environment;

@@ -60,7 +60,8 @@ bool is_utf8(std::string_view bytes) {
   while (i < bytes.size()) {
     const std::size_t before = i;
     // A real U+FFFD is three bytes; a malformed sequence never reads as those.
-    if (next_code_point(bytes, i) == kReplacementChar && bytes.substr(before, 3) != "\xEF\xBF\xBD") return false;
+    if (next_code_point(bytes, i) == kReplacementChar && bytes.substr(before, 3) != "\xEF\xBF\xBD")
+      return false;
   }
   return true;
 }

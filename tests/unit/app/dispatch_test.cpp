@@ -29,7 +29,8 @@ bool refused_as_unknown(const RecordingReply::Answer& answer, std::string_view n
 TEST(DispatchSelection, OnlyTheExactNameSelectsItsCommand) {
   CommandHarness harness;
   // play itself reaches its body (which finds no account in a fresh folder); its near misses are refused.
-  EXPECT_EQ(harness.call("play", R"({"id":"x"})").text, R"({"code":"noAccount","detail":"no account selected"})");
+  EXPECT_EQ(harness.call("play", R"({"id":"x"})").text,
+            R"({"code":"noAccount","detail":"no account selected"})");
   for (const std::string name : {"Play", "pla", "play ", "", "plays", "PLAY", "abcde"}) {
     auto reply = std::make_shared<RecordingReply>();
     EXPECT_FALSE(dispatch_command(harness.context(), name, R"({"id":"x"})", reply)) << name;

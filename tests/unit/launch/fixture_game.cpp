@@ -66,12 +66,14 @@ void run(const std::string& command) {
 
 std::string build_jar() {
   const fs::path cached =
-      fs::temp_directory_path() / ("vantorel-fixture-game-" + std::to_string(std::hash<std::string>{}(kSource)) + ".jar");
+      fs::temp_directory_path() /
+      ("vantorel-fixture-game-" + std::to_string(std::hash<std::string>{}(kSource)) + ".jar");
   if (auto bytes = launcher_core::read_file(cached)) return *bytes;
   TempDir work;
   EXPECT_TRUE(launcher_core::write_file(work / "FixtureGame.java", kSource));
   run("javac -d '" + (work / "classes").string() + "' '" + (work / "FixtureGame.java").string() + "'");
-  run("jar --create --file '" + (work / "game.jar").string() + "' -C '" + (work / "classes").string() + "' .");
+  run("jar --create --file '" + (work / "game.jar").string() + "' -C '" + (work / "classes").string() +
+      "' .");
   auto bytes = launcher_core::read_file(work / "game.jar");
   EXPECT_TRUE(bytes);
   // Whole or not at all for the next test process.

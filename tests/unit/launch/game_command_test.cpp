@@ -75,7 +75,8 @@ TEST_F(GameCommandTest, ModernVersionInLaunchOrder) {
   EXPECT_EQ(built->game_dir, data / "instances/alpha/minecraft");
   ASSERT_GE(args.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
-            (std::vector<std::string>{"-Xmx2048M", "-Xms1024M", "-XX:+DisplayVMOutputToStderr", "-Dfile.encoding=UTF-8"}));
+            (std::vector<std::string>{"-Xmx2048M", "-Xms1024M", "-XX:+DisplayVMOutputToStderr",
+                                      "-Dfile.encoding=UTF-8"}));
   EXPECT_EQ(args[4], "-Dlog4j.configurationFile=" + text(data / "assets/log_configs/client-1.12.xml"));
   // The version's own JVM arguments carry the natives folder and the classpath.
   EXPECT_EQ(args[5], "-Djava.library.path=" + text(data / "versions/1.20.1/natives"));
@@ -121,14 +122,15 @@ TEST_F(GameCommandTest, LegacyVersionGetsLibraryPathAndClasspathBeforeItsMainCla
   EXPECT_EQ(args[at - 2], "-cp");
   EXPECT_TRUE(args[at - 1].ends_with(text(data / "versions/1.7.10/client.jar")));
   const std::vector<std::string> game(args.begin() + main_at + 1, args.end());
-  const std::vector<std::string> expected = {"--username", "Steve", "--version", "1.7.10",
-                                             "--gameDir", text(data / "instances/alpha/minecraft"),
-                                             "--assetsDir", text(data / "assets"),
-                                             "--assetIndex", "1.7.10",
-                                             "--uuid", kSession.id,
-                                             "--accessToken", "game-token",
+  const std::vector<std::string> expected = {"--username",       "Steve",
+                                             "--version",        "1.7.10",
+                                             "--gameDir",        text(data / "instances/alpha/minecraft"),
+                                             "--assetsDir",      text(data / "assets"),
+                                             "--assetIndex",     "1.7.10",
+                                             "--uuid",           kSession.id,
+                                             "--accessToken",    "game-token",
                                              "--userProperties", "{}",
-                                             "--userType", "msa"};
+                                             "--userType",       "msa"};
   EXPECT_EQ(game, expected);
 }
 

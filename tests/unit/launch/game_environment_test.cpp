@@ -5,10 +5,9 @@
 using launcher_core::launch::game_environment;
 
 TEST(GameEnvironment, WithoutAppImageOnlyJavaOptionsGo) {
-  const std::vector<std::string> environment = {"HOME=/root",          "GDK_BACKEND=x11",
-                                                "_JAVA_OPTIONS=-Xmx1M", "JAVA_TOOL_OPTIONS=-Da",
-                                                "JDK_JAVA_OPTIONS=-Db", "APPDIR=",
-                                                "PATH=/usr/bin"};
+  const std::vector<std::string> environment = {
+      "HOME=/root",           "GDK_BACKEND=x11", "_JAVA_OPTIONS=-Xmx1M", "JAVA_TOOL_OPTIONS=-Da",
+      "JDK_JAVA_OPTIONS=-Db", "APPDIR=",         "PATH=/usr/bin"};
   EXPECT_EQ(game_environment(environment),
             (std::vector<std::string>{"HOME=/root", "GDK_BACKEND=x11", "APPDIR=", "PATH=/usr/bin"}));
 }
@@ -22,6 +21,7 @@ TEST(GameEnvironment, InsideAnAppImageEveryVariableNamingTheImageGoesWhole) {
                                                 "OWD=/home/user",
                                                 "JAVA_TOOL_OPTIONS=-Da",
                                                 "APPIMAGE_NOTE=/tmp/.mount"};
-  EXPECT_EQ(game_environment(environment),
-            (std::vector<std::string>{"XDG_DATA_DIRS=/usr/share", "OWD=/home/user", "APPIMAGE_NOTE=/tmp/.mount"}));
+  EXPECT_EQ(
+      game_environment(environment),
+      (std::vector<std::string>{"XDG_DATA_DIRS=/usr/share", "OWD=/home/user", "APPIMAGE_NOTE=/tmp/.mount"}));
 }

@@ -91,18 +91,20 @@ TEST_F(GameProcessTest, InsideAnAppImageTheGameSeesNothingOfTheImage) {
   ::setenv("_JAVA_OPTIONS", "-Xmx1M", 1);
   ::setenv("VANTOREL_TEST_KEPT", "kept", 1);
   auto child = launch("window");
-  for (const char* name :
-       {"APPDIR", "LD_LIBRARY_PATH", "GDK_BACKEND", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "VANTOREL_TEST_KEPT"}) {
+  for (const char* name : {"APPDIR", "LD_LIBRARY_PATH", "GDK_BACKEND", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
+                           "VANTOREL_TEST_KEPT"}) {
     ::unsetenv(name);
   }
   ASSERT_TRUE(child) << child.error().message();
   ASSERT_TRUE(watch(*child));
   const auto seen = lines_of(read_file(game() / "seen.txt").value_or(""));
   const auto has = [&](const std::string& prefix) {
-    return std::any_of(seen.begin() + 1, seen.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+    return std::any_of(seen.begin() + 1, seen.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
   };
   EXPECT_TRUE(has("VANTOREL_TEST_KEPT=kept"));
-  for (const char* name : {"APPDIR=", "LD_LIBRARY_PATH=", "GDK_BACKEND=", "JAVA_TOOL_OPTIONS=", "_JAVA_OPTIONS="}) {
+  for (const char* name :
+       {"APPDIR=", "LD_LIBRARY_PATH=", "GDK_BACKEND=", "JAVA_TOOL_OPTIONS=", "_JAVA_OPTIONS="}) {
     EXPECT_FALSE(has(name)) << name;
   }
   // The Java option variables would have been announced on standard error.
@@ -154,10 +156,12 @@ TEST_F(GameProcessTest, ALogFromAnEarlierRunIsNotRead) {
 TEST_F(GameProcessTest, ASilentGameCountsAsStartedAtTheTimeLimits) {
   auto child = launch("silent");
   ASSERT_TRUE(child) << child.error().message();
-  auto fallback = watch(*child, {std::chrono::milliseconds(20), std::chrono::milliseconds(300), std::chrono::seconds(60)});
+  auto fallback = watch(
+      *child, {std::chrono::milliseconds(20), std::chrono::milliseconds(300), std::chrono::seconds(60)});
   ASSERT_TRUE(fallback) << fallback.error().message();
   EXPECT_EQ(*fallback, launch::WindowSign::Fallback);
-  auto outer = watch(*child, {std::chrono::milliseconds(20), std::chrono::seconds(60), std::chrono::milliseconds(300)});
+  auto outer = watch(
+      *child, {std::chrono::milliseconds(20), std::chrono::seconds(60), std::chrono::milliseconds(300)});
   ASSERT_TRUE(outer) << outer.error().message();
   EXPECT_EQ(*outer, launch::WindowSign::OuterBound);
 }

@@ -45,7 +45,6 @@ TEST(SubstitutePlaceholders, ReplacesKnownNamesInOnePass) {
       {"${NAME}", "${NAME}"},
   };
 
-
   for (const auto& c : cases) {
     EXPECT_EQ(launch::substitute_placeholders(c.text, kPlaceholders), c.expected) << c.text;
   }
@@ -54,32 +53,38 @@ TEST(SubstitutePlaceholders, ReplacesKnownNamesInOnePass) {
 TEST(ArgumentValues, FollowRulesWithNoFeatures) {
   const std::vector<std::string> none;
   EXPECT_EQ(launch::argument_values(argument(R"("--plain")"), none), std::vector<std::string>{"--plain"});
-  EXPECT_TRUE(launch::argument_values(
-                  argument(R"({"rules":[{"action":"allow","features":{"is_demo_user":true}}],"value":"--demo"})"),
-                  none)
-                  .empty());
-  EXPECT_EQ(launch::argument_values(
-                argument(R"({"rules":[{"action":"allow","features":{"has_custom_resolution":false}}],"value":"x"})"),
-                none),
-            std::vector<std::string>{"x"});
-  EXPECT_EQ(launch::argument_values(
-                argument(R"({"rules":[{"action":"allow","os":{"name":"linux"}}],"value":["-a","-b"]})"), none),
-            (std::vector<std::string>{"-a", "-b"}));
   EXPECT_TRUE(
-      launch::argument_values(argument(R"({"rules":[{"action":"allow","os":{"name":"osx"}}],"value":"-mac"})"), none)
+      launch::argument_values(
+          argument(R"({"rules":[{"action":"allow","features":{"is_demo_user":true}}],"value":"--demo"})"),
+          none)
           .empty());
+  EXPECT_EQ(
+      launch::argument_values(
+          argument(
+              R"({"rules":[{"action":"allow","features":{"has_custom_resolution":false}}],"value":"x"})"),
+          none),
+      std::vector<std::string>{"x"});
+  EXPECT_EQ(
+      launch::argument_values(
+          argument(R"({"rules":[{"action":"allow","os":{"name":"linux"}}],"value":["-a","-b"]})"), none),
+      (std::vector<std::string>{"-a", "-b"}));
+  EXPECT_TRUE(launch::argument_values(
+                  argument(R"({"rules":[{"action":"allow","os":{"name":"osx"}}],"value":"-mac"})"), none)
+                  .empty());
   const std::vector<std::string> demo{"is_demo_user"};
-  EXPECT_EQ(launch::argument_values(
-                argument(R"({"rules":[{"action":"allow","features":{"is_demo_user":true}}],"value":"--demo"})"),
-                demo),
-            std::vector<std::string>{"--demo"});
+  EXPECT_EQ(
+      launch::argument_values(
+          argument(R"({"rules":[{"action":"allow","features":{"is_demo_user":true}}],"value":"--demo"})"),
+          demo),
+      std::vector<std::string>{"--demo"});
 }
 
 TEST(CollectArguments, KeepsOrderAndSubstitutesEveryText) {
   const std::vector<minecraft::Argument> list = {
       argument(R"("--username")"), argument(R"("${name}")"),
       argument(R"({"rules":[{"action":"allow"}],"value":["--dir","${dir}"]})"),
-      argument(R"({"rules":[{"action":"allow","features":{"is_quick_play_singleplayer":true}}],"value":"--q"})")};
+      argument(
+          R"({"rules":[{"action":"allow","features":{"is_quick_play_singleplayer":true}}],"value":"--q"})")};
   const std::vector<std::string> expected = {"--username", "Steve", "--dir", "/data/game"};
   EXPECT_EQ(launch::collect_arguments(list, {}, kPlaceholders), expected);
   std::vector<std::string> target = {"first"};
@@ -108,9 +113,11 @@ TEST(SplitLegacyArguments, SplitsAtEverySingleSpace) {
 }
 
 TEST(DropHeapFlags, LeavesOutOnlyMachineSizedHeaps) {
-  const std::vector<std::string> texts = {"-XX:MaxRAMPercentage=50", "-Xss1M", "-XX:ErgoHeapSizeLimit=1g",
-                                          "-Dmaxrampercentage=1", "x-MaxRAMPercentage-y", "-XX:ergoheapsizelimit"};
+  const std::vector<std::string> texts = {"-XX:MaxRAMPercentage=50",  "-Xss1M",
+                                          "-XX:ErgoHeapSizeLimit=1g", "-Dmaxrampercentage=1",
+                                          "x-MaxRAMPercentage-y",     "-XX:ergoheapsizelimit"};
   std::vector<std::string> target = {"kept"};
   launch::drop_heap_flags(target, texts);
-  EXPECT_EQ(target, (std::vector<std::string>{"kept", "-Xss1M", "-Dmaxrampercentage=1", "-XX:ergoheapsizelimit"}));
+  EXPECT_EQ(target,
+            (std::vector<std::string>{"kept", "-Xss1M", "-Dmaxrampercentage=1", "-XX:ergoheapsizelimit"}));
 }
