@@ -26,8 +26,8 @@ BodyResult install_instance(const Launcher& launcher, Jobs& jobs, const std::str
 
 BodyResult play(const Launcher& launcher, Jobs& jobs, const std::string& id, const AppHandle& app) {
   const auto progress = progress_reporter(app, id);
-  const auto services = launcher_core::launch::PlayServices::system();
   return null_answer(run_job(jobs, id, [&](std::stop_token stop) {
+    const auto services = launcher_core::launch::PlayServices::system();
     return launcher_core::launch::play_job(launcher, services, id, progress, stop);
   }));
 }
