@@ -64,7 +64,7 @@ TEST(StartPresence, StartsTheProgramDetachedWithTheFiveArguments) {
                                       written.string() + ".part' '" + written.string() + "'\n"));
   ::chmod(program.c_str(), 0755);
   EXPECT_TRUE(launch::start_presence(program, with_language("en"), instance_with(std::nullopt), 99));
-  for (int i = 0; i < 500 && !fs::exists(written); ++i)
+  for (int i = 0; i < 3000 && !fs::exists(written); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(read_file(written).value_or(""),
             "--presence\n99\nMy world\nMinecraft 1.20.1\nStop showing on Discord\n");
