@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/loaders/profile.h"
 #include "core/launcher.h"
+#include "core/loaders/profile.h"
 #include "core/minecraft/version.h"
 #include "core/net/download_item.h"
 #include "core/progress.h"

@@ -3,8 +3,8 @@
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/install/natives.h"
-#include "core/loaders/processors.h"
 #include "core/instances/instance_store.h"
+#include "core/loaders/processors.h"
 #include "core/minecraft/java.h"
 
 namespace launcher_core::install {

@@ -7,9 +7,9 @@
 #include <stop_token>
 
 #include "core/error.h"
-#include "core/loaders/profile.h"
 #include "core/instances/instance.h"
 #include "core/launcher.h"
+#include "core/loaders/profile.h"
 #include "core/minecraft/assets.h"
 #include "core/minecraft/version.h"
 

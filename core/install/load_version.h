@@ -6,15 +6,15 @@
 #include <stop_token>
 
 #include "core/error.h"
-#include "core/loaders/profile.h"
 #include "core/instances/instance.h"
 #include "core/launcher.h"
+#include "core/loaders/profile.h"
 #include "core/minecraft/version.h"
 
 namespace launcher_core::install {
 
 struct LoadedVersion {
-  minecraft::Version version;                 // merged with the loader's profile
+  minecraft::Version version;        // merged with the loader's profile
   std::optional<Patching> patching;  // the installer steps still to run
 };
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 
 #include <fmt/format.h>
@@ -56,45 +57,63 @@ void append_segment(std::string& out, std::string_view segment) {
   }
 }
 
-// The base has a scheme followed by "/": an address with a path of its own.
-bool carries_path(std::string_view base) {
+// A scheme ("x:", letters first, then letters, digits, "+", "-", ".") that is
+// not followed by "/" marks an address without a path, such as "mailto:".
+bool cannot_carry_path(std::string_view base) {
   const std::size_t colon = base.find(':');
-  return colon != std::string_view::npos && base.substr(colon + 1).starts_with('/');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(base[0]))) {
+    return false;
+  }
+  for (const char c : base.substr(0, colon)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return !base.substr(colon + 1).starts_with('/');
+}
+
+Result<std::string> get_part(CURLU* url, CURLUPart part) {
+  CurlText text;
+  if (const CURLUcode rc = curl_url_get(url, part, &text.text, 0); rc != CURLUE_OK) {
+    return fail(ErrorKind::Data, curl_url_strerror(rc));
+  }
+  return std::string(text.text == nullptr ? "" : text.text);
+}
+
+Result<std::unique_ptr<CURLU, UrlDeleter>> parse_url(const std::string& text) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url) return fail(ErrorKind::Data, "out of memory");
+  if (const CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+      rc != CURLUE_OK) {
+    return fail(ErrorKind::Data, curl_url_strerror(rc));
+  }
+  return url;
 }
 
 }  // namespace
 
 Result<std::string> loader_meta_url(std::string_view base, const std::vector<std::string>& segments) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url) return fail(ErrorKind::Data, "out of memory");
   const std::string base_text(base);
-  if (const CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, base_text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      rc != CURLUE_OK) {
-    return fail(ErrorKind::Data, curl_url_strerror(rc));
-  }
-  if (!carries_path(base)) return fail(ErrorKind::Data, base_text);
+  if (cannot_carry_path(base)) return fail(ErrorKind::Data, base_text);
+  LC_TRY_ASSIGN(const auto url, parse_url(base_text));
+  LC_TRY_ASSIGN(const std::string whole, get_part(url.get(), CURLUPART_URL));
+  LC_TRY_ASSIGN(const std::string path, get_part(url.get(), CURLUPART_PATH));
 
-  CurlText current;
-  if (const CURLUcode rc = curl_url_get(url.get(), CURLUPART_PATH, &current.text, 0); rc != CURLUE_OK) {
-    return fail(ErrorKind::Data, curl_url_strerror(rc));
+  // The path is replaced in the parsed text itself: handing a path to the
+  // parser on its own would change the case of its escapes.
+  const std::size_t authority = whole.find("://");
+  const std::size_t start = whole.find('/', authority == std::string::npos ? 0 : authority + 3);
+  if (start == std::string::npos || whole.compare(start, path.size(), path) != 0) {
+    return fail(ErrorKind::Data, base_text);
   }
-  std::string path = current.text == nullptr ? std::string() : std::string(current.text);
   // The root alone is an empty path, not an empty first segment.
-  if (path == "/") path.clear();
-  path += "/loader";
+  std::string joined = path == "/" ? std::string() : path;
+  joined += "/loader";
   for (const auto& segment : segments) {
     if (segment == "." || segment == "..") continue;
-    path.push_back('/');
-    append_segment(path, segment);
+    joined.push_back('/');
+    append_segment(joined, segment);
   }
-  if (const CURLUcode rc = curl_url_set(url.get(), CURLUPART_PATH, path.c_str(), 0); rc != CURLUE_OK) {
-    return fail(ErrorKind::Data, curl_url_strerror(rc));
-  }
-  CurlText whole;
-  if (const CURLUcode rc = curl_url_get(url.get(), CURLUPART_URL, &whole.text, 0); rc != CURLUE_OK) {
-    return fail(ErrorKind::Data, curl_url_strerror(rc));
-  }
-  return std::string(whole.text);
+  LC_TRY_ASSIGN(const auto out, parse_url(whole.substr(0, start) + joined + whole.substr(start + path.size())));
+  return get_part(out.get(), CURLUPART_URL);
 }
 
 }  // namespace launcher_core

@@ -12,8 +12,8 @@
 
 #include "core/error.h"
 #include "core/fs/prune.h"
-#include "core/loaders/profile.h"
 #include "core/launcher.h"
+#include "core/loaders/profile.h"
 
 namespace launcher_core::minecraft {
 

@@ -23,6 +23,8 @@ struct RefusalCase {
   const char* command;
   const char* args;
   const char* refusal;  // empty: the arguments are accepted
+  // The answer of an accepted call whose body is built (else "not available").
+  const char* answer = nullptr;
 };
 
 void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases) {
@@ -31,6 +33,9 @@ void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases
     if (std::string(c.refusal).empty()) {
       // Accepted: the body ran and answered (its value, or that it is not built yet).
       EXPECT_NE(answer.kind, Kind::Refused) << c.command << " " << c.args << ": " << answer.text;
+      if (c.answer != nullptr) {
+        EXPECT_EQ(answer.text, c.answer) << c.command << " " << c.args;
+      }
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -78,7 +83,7 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
   expect_cases(
       harness,
       {
-          {"loader_versions", R"({"loader":"fabric","minecraft":"1.20.1"})", ""},
+          {"loader_versions", R"({"loader":"vanilla","minecraft":"1.20.1"})", "", "[]"},
           {"loader_versions", R"({"loader":"Fabric","minecraft":"1.20.1"})",
            "invalid args `loader` for command `loader_versions`: unknown variant `Fabric`, expected one of "
            "`vanilla`, "

@@ -1,6 +1,9 @@
 #include "tests/unit/install/fake_game.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "core/instances/instance_store.h"
@@ -145,7 +148,8 @@ void serve_fabric_profile(FixtureServer& server, const std::string& loader_versi
       {"id", "fabric-loader-" + loader_version + "-" + kGameVersion},
       {"inheritsFrom", kGameVersion},
       {"mainClass", kFabricMainClass},
-      {"arguments", {{"game", ordered_json::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
+      {"arguments",
+       {{"game", ordered_json::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
       {"libraries",
        {{{"name", "net.fabricmc:fabric-loader:" + loader_version},
          {"url", server.url("/maven/")},
@@ -157,6 +161,23 @@ void serve_fabric_profile(FixtureServer& server, const std::string& loader_versi
          {"size", plain_jar.size()}}}}};
   server.on("/v2/versions/loader/" + std::string(kGameVersion) + "/" + loader_version + "/profile/json",
             Answer::json(profile.dump()));
+}
+
+FakeGameProcess::FakeGameProcess(const std::filesystem::path& folder) {
+  const std::filesystem::path java = folder / "java";
+  std::filesystem::copy_file("/bin/sleep", java);
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl(java.c_str(), "java", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The executable link names the copy only once exec has happened.
+  for (int i = 0; i < 500 && !launcher_core::is_game_running(pid()); ++i) usleep(2000);
+}
+
+FakeGameProcess::~FakeGameProcess() {
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 launcher_core::Instance save_test_instance(const std::filesystem::path& data, const std::string& id,

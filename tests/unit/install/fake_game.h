@@ -51,6 +51,20 @@ inline constexpr const char* kFabricMainClass = "net.fabricmc.loader.impl.launch
 // library, and release 2.0 of the game's plain library.
 void serve_fabric_profile(FixtureServer& server, const std::string& loader_version);
 
+// A process whose executable is named "java", as a running game looks;
+// killed when it goes.
+class FakeGameProcess {
+ public:
+  explicit FakeGameProcess(const std::filesystem::path& folder);
+  ~FakeGameProcess();
+  FakeGameProcess(const FakeGameProcess&) = delete;
+  FakeGameProcess& operator=(const FakeGameProcess&) = delete;
+  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
+
+ private:
+  int pid_ = -1;
+};
+
 // Saves a fresh instance record of the fake game version.
 launcher_core::Instance save_test_instance(const std::filesystem::path& data, const std::string& id,
                                            launcher_core::Loader loader = {});

@@ -1,8 +1,6 @@
 #include "core/install/install.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,30 +18,6 @@ using namespace vantorel_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A process whose executable is named "java", as a running game looks.
-class FakeGameProcess {
- public:
-  explicit FakeGameProcess(const fs::path& folder) {
-    const fs::path java = folder / "java";
-    fs::copy_file("/bin/sleep", java);
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(java.c_str(), "java", "30", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // The executable link names the copy only once exec has happened.
-    for (int i = 0; i < 500 && !is_game_running(static_cast<std::uint32_t>(pid_)); ++i) usleep(2000);
-  }
-  ~FakeGameProcess() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
-
- private:
-  pid_t pid_ = -1;
-};
 
 bool has_stage(const std::vector<Report>& reports, JobStage stage) {
   return std::any_of(reports.begin(), reports.end(), [&](const Report& r) { return r.stage == stage; });
