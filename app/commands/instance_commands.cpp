@@ -22,12 +22,6 @@ BodyResult edit_instance(const Launcher&, const std::string&, const std::string&
 BodyResult delete_instance(const Launcher&, Jobs&, const std::string&) {
   return not_available("delete_instance");
 }
-BodyResult install_instance(const Launcher&, Jobs&, const std::string&, bool, const AppHandle&) {
-  return not_available("install_instance");
-}
-BodyResult play(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
-  return not_available("play");
-}
 BodyResult albums(const Launcher&) {
   return not_available("albums");
 }
