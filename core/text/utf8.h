@@ -13,6 +13,8 @@ char32_t next_code_point(std::string_view s, std::size_t& i);
 // The text with every malformed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 void append_utf8(std::string& out, char32_t cp);
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
 // Unicode white space (the White_Space property).
 bool is_unicode_space(char32_t cp);
 

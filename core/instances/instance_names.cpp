@@ -1,0 +1,121 @@
+#include "core/instances/instance_names.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fmt/format.h>
+
+#include "core/fs/paths.h"
+#include "core/text/utf8.h"
+
+namespace launcher_core {
+
+namespace {
+
+constexpr std::size_t kMaxNameChars = 48;
+
+bool is_control(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+bool is_refused_in_folder_names(char32_t cp) {
+  switch (cp) {
+    case U'\\': case U'/': case U':': case U'*': case U'?': case U'"': case U'<': case U'>': case U'|':
+    case U'!': case U'\'':
+      return true;
+    default:
+      return is_control(cp);
+  }
+}
+
+// The text without Unicode white space at either end.
+std::string_view trim_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!is_unicode_space(next_code_point(text, next))) break;
+    begin = next;
+  }
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    if (!is_unicode_space(next_code_point(text, i))) end = i;
+  }
+  return text.substr(begin, end - begin);
+}
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// No character outside ASCII lower-cases into one of the letters of these
+// words, so lower-casing ASCII alone decides the same as full Unicode case
+// mapping would.
+bool is_reserved_device_name(std::string_view trimmed) {
+  const std::string_view stem_view = trimmed.substr(0, trimmed.find('.'));
+  std::string stem;
+  for (const char c : stem_view) stem += ascii_lower(c);
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
+         stem[3] <= '9';
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The cleaned, trimmed and prefixed name before any number is added.
+std::string folder_name_base(std::string_view name) {
+  std::string cleaned;
+  for (std::size_t i = 0; i < name.size();) {
+    const char32_t cp = next_code_point(name, i);
+    if (is_refused_in_folder_names(cp)) {
+      cleaned += '_';
+    } else {
+      append_utf8(cleaned, cp);
+    }
+  }
+  std::string_view trimmed = trim_space(cleaned);
+  while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.remove_suffix(1);
+  if (trimmed.empty() || is_reserved_device_name(trimmed)) return fmt::format("_{}", trimmed);
+  return std::string(trimmed);
+}
+
+}  // namespace
+
+Result<std::string> normalize_instance_name(std::string_view text) {
+  std::string out;
+  std::size_t chars = 0;
+  bool pending_space = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = next_code_point(text, i);
+    if (is_unicode_space(cp)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (is_control(cp)) return fail(ErrorKind::InvalidName);
+    if (pending_space) {
+      out += ' ';
+      ++chars;
+      pending_space = false;
+    }
+    append_utf8(out, cp);
+    ++chars;
+  }
+  if (out.empty() || chars > kMaxNameChars) return fail(ErrorKind::InvalidName);
+  return out;
+}
+
+Result<std::string> instance_folder_name(const std::filesystem::path& data, std::string_view name) {
+  const std::string base = folder_name_base(name);
+  for (std::uint64_t counter = 0;; ++counter) {
+    const std::string candidate = counter == 0 ? base : fmt::format("{} ({})", base, counter);
+    LC_TRY_ASSIGN(const auto instance, instance_dir(data, candidate));
+    if (path_exists(instance)) continue;
+    LC_TRY_ASSIGN(const auto album, captures_dir(data, candidate));
+    if (path_exists(album)) continue;
+    return candidate;
+  }
+}
+
+}  // namespace launcher_core
