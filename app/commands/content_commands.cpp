@@ -69,11 +69,5 @@ BodyResult import_pack(const Launcher&, Jobs&, const std::filesystem::path&, con
 BodyResult export_pack(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
   return not_available("export");
 }
-BodyResult find_launchers(const Launcher&) {
-  return not_available("find_launchers");
-}
-BodyResult look_into(const Launcher&, const std::filesystem::path&) {
-  return not_available("look_into");
-}
 
 }  // namespace vantorel::commands

@@ -1,0 +1,33 @@
+// Modpacks and other launchers' instances: finding them, reading them in and
+// writing an instance out as a pack.
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "app/commands/content_commands.h"
+#include "core/fs/paths.h"
+#include "core/modpacks/launcher_scan.h"
+
+namespace vantorel::commands {
+
+namespace {
+
+std::optional<std::filesystem::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return std::filesystem::path(home);
+}
+
+}  // namespace
+
+BodyResult find_launchers(const Launcher&) {
+  return launcher_core::found_launchers_to_json(launcher_core::find_launchers(launcher_core::data_home(), home_folder()));
+}
+
+BodyResult look_into(const Launcher&, const std::filesystem::path& folder) {
+  LC_TRY_ASSIGN(const auto found, launcher_core::look_into(folder));
+  return launcher_core::found_instances_to_json(found);
+}
+
+}  // namespace vantorel::commands
