@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/text/ascii.h"
 
 namespace launcher_core {
 
@@ -14,20 +16,12 @@ namespace fs = std::filesystem;
 // comparing the last four bytes without ASCII case is the same test as
 // lower-casing the whole name.
 bool is_png_name(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view tail = name.substr(name.size() - 4);
-  static constexpr std::string_view kPng = ".png";
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-    if (c != kPng[i]) return false;
-  }
-  return true;
+  return name.size() >= 4 && ascii_iequals(name.substr(name.size() - 4), ".png");
 }
 
 Result<fs::path> album_dir(const fs::path& data, std::string_view album) {
   LC_TRY_ASSIGN(const fs::path instance, instance_dir(data, album));
-  struct stat st {};
-  if (::stat(instance.c_str(), &st) == 0) return screenshots_dir(data, album);
+  if (path_exists(instance)) return screenshots_dir(data, album);
   return captures_dir(data, album);
 }
 

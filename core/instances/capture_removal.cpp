@@ -31,8 +31,7 @@ Status remove_capture(const fs::path& data, std::string_view album, std::string_
   // Most often there is no thumbnail yet; nothing to report then.
   if (auto thumbnail = thumbnail_file(data, album, file)) std::remove(thumbnail->c_str());
   LC_TRY_ASSIGN(const fs::path kept, captures_dir(data, album));
-  std::error_code ec;
-  if (fs::exists(kept, ec) && list_captures(kept).empty()) LC_TRY(remove_folder(kept));
+  if (path_exists(kept) && list_captures(kept).empty()) LC_TRY(remove_folder(kept));
   return {};
 }
 

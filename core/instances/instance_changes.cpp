@@ -23,8 +23,17 @@ constexpr std::uint32_t kMinMemoryMb = 1024;
 // skips it; this bound only stops a folder that refuses every create.
 constexpr int kMaxFolderClaims = 64;
 
-Result<Loader> resolve_with(const LoaderResolver& resolve, const Launcher& launcher, LoaderKind kind,
-                            const std::string& minecraft, const std::optional<std::string>& requested) {
+// UnsupportedVersion carrying the id unless the vendor's version list has it.
+Status require_listed_game_version(const Launcher& launcher, const std::string& minecraft) {
+  LC_TRY_ASSIGN(const minecraft::Manifest manifest, minecraft::load_version_manifest(launcher));
+  LC_TRY(minecraft::find_game_version(manifest.versions, minecraft));
+  return {};
+}
+
+// The loader for a game version that the vendor lists.
+Result<Loader> choose_loader(const Launcher& launcher, const std::string& minecraft, LoaderKind kind,
+                             const std::optional<std::string>& requested, const LoaderResolver& resolve) {
+  LC_TRY(require_listed_game_version(launcher, minecraft));
   if (resolve) return resolve(kind, minecraft, requested);
   return resolve_loader_version(launcher, kind, minecraft, requested);
 }
@@ -45,20 +54,13 @@ Result<std::string> claim_instance_folder(const fs::path& data, std::string_view
 
 }  // namespace
 
-Status require_listed_game_version(const Launcher& launcher, const std::string& minecraft) {
-  LC_TRY_ASSIGN(const minecraft::Manifest manifest, minecraft::load_version_manifest(launcher));
-  LC_TRY(minecraft::find_game_version(manifest.versions, minecraft));
-  return {};
-}
-
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
                                         const std::string& minecraft, LoaderKind kind,
                                         const std::optional<std::string>& loader_version,
                                         const LoaderResolver& resolve) {
   const fs::path& data = launcher.data_dir();
   LC_TRY_ASSIGN(std::string display_name, normalize_instance_name(name));
-  LC_TRY(require_listed_game_version(launcher, minecraft));
-  LC_TRY_ASSIGN(Loader loader, resolve_with(resolve, launcher, kind, minecraft, loader_version));
+  LC_TRY_ASSIGN(Loader loader, choose_loader(launcher, minecraft, kind, loader_version, resolve));
   LC_TRY_ASSIGN(std::string id, claim_instance_folder(data, display_name));
 
   Instance instance;
@@ -103,8 +105,7 @@ Result<Instance> change_instance_version(const Launcher& launcher, std::string_v
   // The refusals come before any request, and the requests run without the
   // instance's lock, so an edit meanwhile is not held up by the network.
   LC_TRY(load_instance_for_change(data, id));
-  LC_TRY(require_listed_game_version(launcher, minecraft));
-  LC_TRY_ASSIGN(Loader loader, resolve_with(resolve, launcher, kind, minecraft, loader_version));
+  LC_TRY_ASSIGN(Loader loader, choose_loader(launcher, minecraft, kind, loader_version, resolve));
 
   LC_TRY_ASSIGN(const fs::path file, instance_file(data, id));
   const PathLock lock(file);

@@ -22,11 +22,9 @@ namespace launcher_core {
 using LoaderResolver = std::function<Result<Loader>(LoaderKind kind, const std::string& minecraft,
                                                     const std::optional<std::string>& requested)>;
 
-// UnsupportedVersion carrying the id unless the vendor's version manifest lists it.
-Status require_listed_game_version(const Launcher& launcher, const std::string& minecraft);
-
 // A new, not yet installed instance with its empty game folder, in a folder
-// named after the normalised name. The folder is claimed with an exclusive
+// named after the normalised name. The game version must be one the vendor's
+// version list has (UnsupportedVersion carrying it otherwise). The folder is claimed with an exclusive
 // create, so two creations at the same moment never share one.
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
                                         const std::string& minecraft, LoaderKind kind,

@@ -1,11 +1,11 @@
 #include "core/instances/instance_names.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <fmt/format.h>
 
+#include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/text/ascii.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -28,40 +28,14 @@ bool is_refused_in_folder_names(char32_t cp) {
   }
 }
 
-// The text without Unicode white space at either end.
-std::string_view trim_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_unicode_space(next_code_point(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < text.size();) {
-    if (!is_unicode_space(next_code_point(text, i))) end = i;
-  }
-  return text.substr(begin, end - begin);
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // No character outside ASCII lower-cases into one of the letters of these
 // words, so lower-casing ASCII alone decides the same as full Unicode case
 // mapping would.
 bool is_reserved_device_name(std::string_view trimmed) {
-  const std::string_view stem_view = trimmed.substr(0, trimmed.find('.'));
-  std::string stem;
-  for (const char c : stem_view) stem += ascii_lower(c);
+  const std::string stem = ascii_lowered(trimmed.substr(0, trimmed.find('.')));
   if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
   return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
          stem[3] <= '9';
-}
-
-bool path_exists(const std::filesystem::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 // The cleaned, trimmed and prefixed name before any number is added.
@@ -75,7 +49,7 @@ std::string folder_name_base(std::string_view name) {
       append_utf8(cleaned, cp);
     }
   }
-  std::string_view trimmed = trim_space(cleaned);
+  std::string_view trimmed = trim_unicode_space(cleaned);
   while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.remove_suffix(1);
   if (trimmed.empty() || is_reserved_device_name(trimmed)) return fmt::format("_{}", trimmed);
   return std::string(trimmed);

@@ -1,6 +1,5 @@
 #include "core/instances/instance_store.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +27,7 @@ Result<fs::path> instance_file(const fs::path& data, std::string_view id) {
 
 Result<Instance> load_instance(const fs::path& data, std::string_view id) {
   LC_TRY_ASSIGN(const fs::path path, instance_file(data, id));
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(ErrorKind::NotFound, std::string(id));
+  if (!path_exists(path)) return fail(ErrorKind::NotFound, std::string(id));
   LC_TRY_ASSIGN(const std::string text, read_file(path));
   LC_TRY_ASSIGN(Instance instance, parse_instance(text));
   instance.id = std::string(id);

@@ -1,7 +1,5 @@
 #include "core/instances/thumbnails.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -36,8 +34,7 @@ Result<fs::path> thumbnail_file(const fs::path& data, std::string_view album, st
 Result<fs::path> make_thumbnail(const fs::path& data, std::string_view album, std::string_view file) {
   LC_TRY_ASSIGN(const fs::path source, capture_path(data, album, file));
   LC_TRY_ASSIGN(const fs::path target, thumbnail_file(data, album, file));
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) return target;
+  if (path_exists(target)) return target;
 
   const fs::path folder = target.parent_path();
   std::error_code ec;

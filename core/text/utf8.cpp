@@ -92,4 +92,18 @@ bool is_unicode_space(char32_t cp) {
   }
 }
 
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_unicode_space(next_code_point(text, next))) break;
+    start = next;
+  }
+  std::size_t end = start;
+  for (std::size_t i = start; i < text.size();) {
+    if (!is_unicode_space(next_code_point(text, i))) end = i;
+  }
+  return text.substr(start, end - start);
+}
+
 }  // namespace launcher_core
