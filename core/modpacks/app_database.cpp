@@ -47,10 +47,6 @@ std::optional<std::string> column_text(sqlite3_stmt* statement, int column) {
   return utf8_lossy(reinterpret_cast<const char*>(text));
 }
 
-bool is_valid_utf8(const std::string& text) {
-  return utf8_lossy(text) == text;
-}
-
 }  // namespace
 
 std::filesystem::path without_trailing_separator(const std::filesystem::path& path) {

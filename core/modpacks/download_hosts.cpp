@@ -5,16 +5,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/text/ascii.h"
+
 namespace launcher_core {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   char* value = nullptr;
@@ -37,7 +32,7 @@ std::optional<UrlParts> parse_absolute_url(std::string_view text) {
   auto scheme = url_part(url.get(), CURLUPART_SCHEME);
   auto host = url_part(url.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
-  return UrlParts{ascii_lower(std::move(*scheme)), ascii_lower(std::move(*host))};
+  return UrlParts{ascii_lowered(*scheme), ascii_lowered(*host)};
 }
 
 bool is_download_host(std::string_view host) {

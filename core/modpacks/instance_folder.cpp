@@ -23,7 +23,7 @@ using json::Value;
 // A file that is missing or cannot be read as UTF-8 text counts as absent.
 std::optional<std::string> read_text_file(const fs::path& path) {
   auto text = read_file(path);
-  if (!text || utf8_lossy(*text) != *text) return std::nullopt;
+  if (!text || !is_valid_utf8(*text)) return std::nullopt;
   return std::move(*text);
 }
 
@@ -33,7 +33,7 @@ Result<Value> parse_document(std::string_view text) {
 
 std::optional<ImportPlan> from_app_db(const fs::path& folder) {
   const std::string last = folder.filename().string();
-  if (last.empty() || utf8_lossy(last) != last || !folder.has_parent_path()) return std::nullopt;
+  if (last.empty() || !is_valid_utf8(last) || !folder.has_parent_path()) return std::nullopt;
   const auto rows = read_app_db(folder.parent_path());
   if (!rows) return std::nullopt;
   for (const AppDbRow& row : *rows) {

@@ -8,7 +8,6 @@
 #include "core/modpacks/app_database.h"
 #include "core/modpacks/instance_folder.h"
 #include "core/text/lower_case.h"
-#include "core/text/trim.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -48,7 +47,7 @@ bool is_folder(const fs::path& path) {
 Result<FoundInstance> found_instance(const fs::path& folder) {
   LC_TRY_ASSIGN(const ImportPlan plan, read_instance_folder(folder));
   FoundInstance found;
-  found.name = trim_unicode_space(plan.name);
+  found.name = std::string(trim_unicode_space(plan.name));
   if (found.name.empty()) found.name = utf8_lossy(without_trailing_separator(folder).filename().string());
   found.minecraft = plan.minecraft;
   found.loader = plan.loader;

@@ -122,7 +122,7 @@ Result<std::string> PackArchive::read_text(std::string_view name) const {
     text.append(data, size);
     return Status{};
   }));
-  if (utf8_lossy(text) != text) return fail(LauncherError::io_message("stream did not contain valid UTF-8"));
+  if (!is_valid_utf8(text)) return fail(LauncherError::io_message("stream did not contain valid UTF-8"));
   return text;
 }
 

@@ -4,10 +4,6 @@
 
 namespace launcher_core {
 
-// The text without Unicode white space at either end (malformed bytes count
-// as text and are kept as they are).
-std::string trim_unicode_space(std::string_view text);
-
 // The first `count` characters (code points) of UTF-8 text; a malformed
 // sequence counts as one character.
 std::string first_characters(std::string_view text, std::size_t count);
