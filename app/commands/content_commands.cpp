@@ -71,9 +71,6 @@ BodyResult pick_files(const AppHandle& app) {
 BodyResult pick_pack(bool, const AppHandle&) {
   return not_available("pick_pack");
 }
-BodyResult import_pack(const Launcher&, Jobs&, const std::filesystem::path&, const AppHandle&) {
-  return not_available("import");
-}
 BodyResult export_pack(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
   return not_available("export");
 }

@@ -6,12 +6,17 @@
 #include <optional>
 
 #include "app/commands/content_commands.h"
+#include "app/jobs/progress_reporter.h"
 #include "core/fs/paths.h"
+#include "core/modpacks/import_pack.h"
 #include "core/modpacks/launcher_scan.h"
 
 namespace vantorel::commands {
 
 namespace {
+
+// One import at a time across the program.
+constexpr const char* kImportJob = "import";
 
 std::optional<std::filesystem::path> home_folder() {
   const char* home = std::getenv("HOME");
@@ -20,6 +25,16 @@ std::optional<std::filesystem::path> home_folder() {
 }
 
 }  // namespace
+
+BodyResult import_pack(const Launcher& launcher, Jobs& jobs, const std::filesystem::path& path,
+                       const AppHandle& app) {
+  const launcher_core::ProgressFn progress = progress_reporter(app, kImportJob);
+  LC_TRY_ASSIGN(const launcher_core::Imported imported,
+                run_job(jobs, kImportJob, [&](std::stop_token stop) {
+                  return launcher_core::import_pack(launcher, path, progress, stop);
+                }));
+  return launcher_core::imported_to_json(imported);
+}
 
 BodyResult find_launchers(const Launcher&) {
   return launcher_core::found_launchers_to_json(launcher_core::find_launchers(launcher_core::data_home(), home_folder()));

@@ -30,6 +30,10 @@ const std::pair<std::string_view, Field> kHosts[] = {
     {"https://maven.neoforged.net", &Endpoints::neoforge_maven},
     {"https://meta.quiltmc.org", &Endpoints::quilt_meta},
     {"https://api.modrinth.com", &Endpoints::modrinth},
+    {"https://cdn.modrinth.com", &Endpoints::modrinth_cdn},
+    {"https://github.com", &Endpoints::github},
+    {"https://raw.githubusercontent.com", &Endpoints::github_raw},
+    {"https://gitlab.com", &Endpoints::gitlab},
 };
 }  // namespace
 
@@ -45,7 +49,8 @@ Endpoints Endpoints::all_at(std::string_view base) {
   for (Field f : {&Endpoints::microsoft_login, &Endpoints::xbox_user, &Endpoints::xsts, &Endpoints::game_services,
                   &Endpoints::vendor_meta, &Endpoints::vendor_data, &Endpoints::libraries, &Endpoints::assets,
                   &Endpoints::textures, &Endpoints::mojang_api, &Endpoints::fabric_meta, &Endpoints::quilt_meta,
-                  &Endpoints::forge_maven, &Endpoints::neoforge_maven, &Endpoints::modrinth, &Endpoints::cloud}) {
+                  &Endpoints::forge_maven, &Endpoints::neoforge_maven, &Endpoints::modrinth, &Endpoints::modrinth_cdn, &Endpoints::github,
+                  &Endpoints::github_raw, &Endpoints::gitlab, &Endpoints::cloud}) {
     e.*f = std::string(base);
   }
   e.update_feed = std::string(base) + "/updates/latest.json";
