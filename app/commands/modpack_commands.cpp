@@ -29,15 +29,15 @@ std::optional<std::filesystem::path> home_folder() {
 BodyResult import_pack(const Launcher& launcher, Jobs& jobs, const std::filesystem::path& path,
                        const AppHandle& app) {
   const launcher_core::ProgressFn progress = progress_reporter(app, kImportJob);
-  LC_TRY_ASSIGN(const launcher_core::Imported imported,
-                run_job(jobs, kImportJob, [&](std::stop_token stop) {
+  LC_TRY_ASSIGN(const launcher_core::Imported imported, run_job(jobs, kImportJob, [&](std::stop_token stop) {
                   return launcher_core::import_pack(launcher, path, progress, stop);
                 }));
   return launcher_core::imported_to_json(imported);
 }
 
 BodyResult find_launchers(const Launcher&) {
-  return launcher_core::found_launchers_to_json(launcher_core::find_launchers(launcher_core::data_home(), home_folder()));
+  return launcher_core::found_launchers_to_json(
+      launcher_core::find_launchers(launcher_core::data_home(), home_folder()));
 }
 
 BodyResult look_into(const Launcher&, const std::filesystem::path& folder) {

@@ -11,14 +11,14 @@
 
 #include "core/content/content_store.h"
 #include "core/launcher.h"
-#include "core/modpacks/import_plan.h"
 #include "core/modpacks/import_pack.h"
+#include "core/modpacks/import_plan.h"
 #include "core/net/download_item.h"
 
 namespace launcher_core {
 
 struct CurseFiles {
-  std::vector<DownloadItem> items;                    // under the game folder's content folders
+  std::vector<DownloadItem> items;                     // under the game folder's content folders
   std::vector<std::pair<std::string, Known>> entries;  // content.json entries of those items
   std::vector<MissingFile> missing;
 };

@@ -47,7 +47,8 @@ class InstanceGuard {
 
 // The next pack download as an item under the game folder; an unsafe path
 // ends the list with its error.
-Result<std::vector<DownloadItem>> pack_targets(const Endpoints& endpoints, const std::vector<PackDownload>& downloads,
+Result<std::vector<DownloadItem>> pack_targets(const Endpoints& endpoints,
+                                               const std::vector<PackDownload>& downloads,
                                                const fs::path& game) {
   std::vector<DownloadItem> items;
   items.reserve(downloads.size());
@@ -88,8 +89,9 @@ Result<Imported> import_pack(const Launcher& launcher, const fs::path& path, con
   LC_TRY_ASSIGN(const ImportPlan plan, read_pack(path));
   if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
 
-  LC_TRY_ASSIGN(Instance instance, create_instance_record(launcher, import_instance_name(plan), plan.minecraft,
-                                                          plan.loader, plan.loader_version, resolve));
+  LC_TRY_ASSIGN(Instance instance,
+                create_instance_record(launcher, import_instance_name(plan), plan.minecraft, plan.loader,
+                                       plan.loader_version, resolve));
   InstanceGuard guard(launcher.data_dir(), instance.id);
   LC_TRY_ASSIGN(const fs::path game, game_dir(launcher.data_dir(), instance.id));
 

@@ -4,11 +4,10 @@
 // failed or stopped import leaves no instance behind.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/instances/instance.h"
@@ -39,7 +38,8 @@ std::string import_instance_name(const ImportPlan& plan);
 
 // Reads the source, creates the instance and fills it. Progress: preparing,
 // then the downloads' checking and downloading, then finishing.
-Result<Imported> import_pack(const Launcher& launcher, const std::filesystem::path& path, const ProgressFn& progress,
-                             std::stop_token stop = {}, const LoaderResolver& resolve = {});
+Result<Imported> import_pack(const Launcher& launcher, const std::filesystem::path& path,
+                             const ProgressFn& progress, std::stop_token stop = {},
+                             const LoaderResolver& resolve = {});
 
 }  // namespace launcher_core

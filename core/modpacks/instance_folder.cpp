@@ -71,10 +71,11 @@ Result<ImportPlan> from_curse_instance(const fs::path& folder, std::string_view 
   ImportPlan plan;
   LC_TRY_ASSIGN(plan.name, r.required<std::string>("name", json::read_string));
   LC_TRY_ASSIGN(plan.minecraft, r.required<std::string>("gameVersion", json::read_string));
-  LC_TRY_ASSIGN(const auto base, r.optional<std::string>("baseModLoader", [](const Value& v) -> Result<std::string> {
-    LC_TRY_ASSIGN(const ObjectReader loader, ObjectReader::open(v, "struct CurseInstanceLoader"));
-    return loader.required<std::string>("name", json::read_string);
-  }));
+  LC_TRY_ASSIGN(
+      const auto base, r.optional<std::string>("baseModLoader", [](const Value& v) -> Result<std::string> {
+        LC_TRY_ASSIGN(const ObjectReader loader, ObjectReader::open(v, "struct CurseInstanceLoader"));
+        return loader.required<std::string>("name", json::read_string);
+      }));
   std::tie(plan.loader, plan.loader_version) = parse_loader_tag(base, plan.minecraft);
   plan.source = FolderOverrides{folder};
   return plan;
@@ -93,13 +94,14 @@ Result<ImportPlan> read_at_instance(const fs::path& folder, std::string_view tex
   LC_TRY_ASSIGN(const Value* launcher, r.require("launcher"));
   LC_TRY_ASSIGN(const ObjectReader at, ObjectReader::open(*launcher, "struct AtLauncher"));
   LC_TRY_ASSIGN(plan.name, at.required<std::string>("name", json::read_string));
-  LC_TRY_ASSIGN(const auto loader, at.optional<AtLoader>("loaderVersion", [](const Value& v) -> Result<AtLoader> {
-    LC_TRY_ASSIGN(const ObjectReader l, ObjectReader::open(v, "struct AtLoader"));
-    AtLoader out;
-    LC_TRY_ASSIGN(out.type, l.required<std::string>("type", json::read_string));
-    LC_TRY_ASSIGN(out.version, l.required<std::string>("version", json::read_string));
-    return out;
-  }));
+  LC_TRY_ASSIGN(const auto loader,
+                at.optional<AtLoader>("loaderVersion", [](const Value& v) -> Result<AtLoader> {
+                  LC_TRY_ASSIGN(const ObjectReader l, ObjectReader::open(v, "struct AtLoader"));
+                  AtLoader out;
+                  LC_TRY_ASSIGN(out.type, l.required<std::string>("type", json::read_string));
+                  LC_TRY_ASSIGN(out.version, l.required<std::string>("version", json::read_string));
+                  return out;
+                }));
   if (loader) {
     plan.loader = parse_loader_kind(loader->type).value_or(LoaderKind::Vanilla);
     plan.loader_version = loader->version;

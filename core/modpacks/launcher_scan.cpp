@@ -31,7 +31,8 @@ constexpr std::array kKnownLaunchers{
     KnownLauncher{"ATLauncher", Base::DataHome, "atlauncher/instances"},
     KnownLauncher{"CurseForge", Base::Home, "Documents/curseforge/minecraft/Instances"},
     KnownLauncher{"Modrinth", Base::Home, ".var/app/com.modrinth.ModrinthApp/data/ModrinthApp/profiles"},
-    KnownLauncher{"Prism", Base::Home, ".var/app/org.prismlauncher.PrismLauncher/data/PrismLauncher/instances"},
+    KnownLauncher{"Prism", Base::Home,
+                  ".var/app/org.prismlauncher.PrismLauncher/data/PrismLauncher/instances"},
     KnownLauncher{"ATLauncher", Base::Home, ".var/app/com.atlauncher.ATLauncher/data/instances"},
 };
 

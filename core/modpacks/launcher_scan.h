@@ -3,11 +3,10 @@
 // them, and any folder the user points at. Only reads.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/loaders/loader_kind.h"

@@ -12,6 +12,13 @@
 
 namespace launcher_core {
 
+// A loader as a document of another program names it (a component uid, a
+// dependency key); tables of these are tried in order.
+struct LoaderName {
+  std::string_view name;
+  LoaderKind kind;
+};
+
 // The kind whose word equals the lower-cased text; vanilla is never named.
 std::optional<LoaderKind> parse_loader_kind(std::string_view word);
 

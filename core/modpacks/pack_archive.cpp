@@ -73,7 +73,8 @@ Status write_all(int fd, const char* data, std::size_t size) {
 template <class Sink>
 Status read_entry(zip* archive, std::uint64_t index, Sink&& sink) {
   EntryFile entry{zip_fopen_index(archive, index, 0)};
-  if (entry.file == nullptr) return fail(LauncherError::io_message(zip_error_strerror(zip_get_error(archive))));
+  if (entry.file == nullptr)
+    return fail(LauncherError::io_message(zip_error_strerror(zip_get_error(archive))));
   std::array<char, 128 * 1024> buffer{};
   for (;;) {
     const zip_int64_t n = zip_fread(entry.file, buffer.data(), buffer.size());
@@ -118,10 +119,11 @@ Result<std::string> PackArchive::read_text(std::string_view name) const {
   const zip_int64_t index = zip_name_locate(archive_.get(), wanted.c_str(), 0);
   if (index < 0) return fail(archive_error(archive_.get()));
   std::string text;
-  LC_TRY(read_entry(archive_.get(), static_cast<std::uint64_t>(index), [&](const char* data, std::size_t size) {
-    text.append(data, size);
-    return Status{};
-  }));
+  LC_TRY(
+      read_entry(archive_.get(), static_cast<std::uint64_t>(index), [&](const char* data, std::size_t size) {
+        text.append(data, size);
+        return Status{};
+      }));
   if (!is_valid_utf8(text)) return fail(LauncherError::io_message("stream did not contain valid UTF-8"));
   return text;
 }

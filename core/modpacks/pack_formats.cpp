@@ -72,7 +72,8 @@ Result<ContentKind> read_content_kind(const Value& value) {
   const auto kind = content_kind_from_word(word);
   if (!kind) {
     return std::unexpected(json::error_at(
-        fmt::format("unknown variant `{}`, expected one of `mod`, `resourcepack`, `shader`", word), value.end));
+        fmt::format("unknown variant `{}`, expected one of `mod`, `resourcepack`, `shader`", word),
+        value.end));
   }
   return *kind;
 }

@@ -5,22 +5,18 @@
 
 #include "core/json/json_value.h"
 #include "core/json/read.h"
+#include "core/modpacks/loader_tags.h"
 
 namespace launcher_core {
 
 namespace {
 
-struct LoaderComponent {
-  std::string_view uid;
-  LoaderKind kind;
-};
-
 // Tried in this order, so an instance listing both Fabric and Quilt reads as Fabric.
 constexpr std::array kLoaderComponents{
-    LoaderComponent{"net.fabricmc.fabric-loader", LoaderKind::Fabric},
-    LoaderComponent{"org.quiltmc.quilt-loader", LoaderKind::Quilt},
-    LoaderComponent{"net.neoforged", LoaderKind::Neoforge},
-    LoaderComponent{"net.minecraftforge", LoaderKind::Forge},
+    LoaderName{"net.fabricmc.fabric-loader", LoaderKind::Fabric},
+    LoaderName{"org.quiltmc.quilt-loader", LoaderKind::Quilt},
+    LoaderName{"net.neoforged", LoaderKind::Neoforge},
+    LoaderName{"net.minecraftforge", LoaderKind::Forge},
 };
 
 const PrismComponent* first_with_uid(const std::vector<PrismComponent>& components, std::string_view uid) {
@@ -43,9 +39,8 @@ Result<PrismComponent> read_component(const json::Value& value) {
 Result<std::vector<PrismComponent>> parse_prism_pack(std::string_view text) {
   LC_TRY_ASSIGN(const json::Value doc, json::parse(text, json::ParseOptions{.reject_bom = true}));
   LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(doc, "struct PrismPack"));
-  return r.required<std::vector<PrismComponent>>("components", [](const json::Value& v) {
-    return json::read_list<PrismComponent>(v, read_component);
-  });
+  return r.required<std::vector<PrismComponent>>(
+      "components", [](const json::Value& v) { return json::read_list<PrismComponent>(v, read_component); });
 }
 
 std::string instance_cfg_name(std::string_view cfg) {

@@ -19,17 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LoaderKey {
-  std::string_view key;
-  LoaderKind kind;
-};
-
 // The first of these present names the loader.
 constexpr std::array kModrinthLoaderKeys{
-    LoaderKey{"fabric-loader", LoaderKind::Fabric},
-    LoaderKey{"quilt-loader", LoaderKind::Quilt},
-    LoaderKey{"neoforge", LoaderKind::Neoforge},
-    LoaderKey{"forge", LoaderKind::Forge},
+    LoaderName{"fabric-loader", LoaderKind::Fabric},
+    LoaderName{"quilt-loader", LoaderKind::Quilt},
+    LoaderName{"neoforge", LoaderKind::Neoforge},
+    LoaderName{"forge", LoaderKind::Forge},
 };
 
 constexpr std::string_view kPrismPackName = "mmc-pack.json";
@@ -74,12 +69,14 @@ ImportPlan curse_plan(const fs::path& path, CurseManifest manifest) {
 Result<std::optional<std::string>> prism_folder(const PackArchive& archive) {
   for (std::uint64_t i = 0; i < archive.entry_count(); ++i) {
     LC_TRY_ASSIGN(const std::string name, archive.entry_name(i));
-    if (name.ends_with(kPrismPackName)) return std::optional(name.substr(0, name.size() - kPrismPackName.size()));
+    if (name.ends_with(kPrismPackName))
+      return std::optional(name.substr(0, name.size() - kPrismPackName.size()));
   }
   return std::optional<std::string>{};
 }
 
-Result<ImportPlan> prism_archive_plan(const fs::path& path, const PackArchive& archive, const std::string& p) {
+Result<ImportPlan> prism_archive_plan(const fs::path& path, const PackArchive& archive,
+                                      const std::string& p) {
   // An instance folder nested deeper than one level is not an instance export.
   if (std::ranges::count(p, '/') >= 2) return fail(ErrorKind::UnknownPack);
   LC_TRY_ASSIGN(const std::string pack, archive.read_text(p + std::string(kPrismPackName)));
@@ -93,10 +90,12 @@ Result<ImportPlan> prism_archive_plan(const fs::path& path, const PackArchive& a
 Result<std::vector<PackDownload>> pack_downloads(const std::vector<ModrinthFile>& files) {
   std::vector<PackDownload> downloads;
   for (const ModrinthFile& file : files) {
-    if (const auto client = file.env.find("client"); client != file.env.end() && client->second == "unsupported") {
+    if (const auto client = file.env.find("client");
+        client != file.env.end() && client->second == "unsupported") {
       continue;
     }
-    const auto url = std::ranges::find_if(file.downloads, [](const std::string& u) { return is_allowed_download_url(u); });
+    const auto url =
+        std::ranges::find_if(file.downloads, [](const std::string& u) { return is_allowed_download_url(u); });
     if (url == file.downloads.end()) return fail(ErrorKind::Data, file.path);
     auto hash = file.hashes.find("sha1");
     if (hash == file.hashes.end()) hash = file.hashes.find("sha512");

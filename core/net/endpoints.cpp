@@ -46,11 +46,13 @@ Endpoints Endpoints::defaults() {
 
 Endpoints Endpoints::all_at(std::string_view base) {
   Endpoints e;
-  for (Field f : {&Endpoints::microsoft_login, &Endpoints::xbox_user, &Endpoints::xsts, &Endpoints::game_services,
-                  &Endpoints::vendor_meta, &Endpoints::vendor_data, &Endpoints::libraries, &Endpoints::assets,
-                  &Endpoints::textures, &Endpoints::mojang_api, &Endpoints::fabric_meta, &Endpoints::quilt_meta,
-                  &Endpoints::forge_maven, &Endpoints::neoforge_maven, &Endpoints::modrinth, &Endpoints::modrinth_cdn, &Endpoints::github,
-                  &Endpoints::github_raw, &Endpoints::gitlab, &Endpoints::cloud}) {
+  for (Field f : {&Endpoints::microsoft_login, &Endpoints::xbox_user,      &Endpoints::xsts,
+                  &Endpoints::game_services,   &Endpoints::vendor_meta,    &Endpoints::vendor_data,
+                  &Endpoints::libraries,       &Endpoints::assets,         &Endpoints::textures,
+                  &Endpoints::mojang_api,      &Endpoints::fabric_meta,    &Endpoints::quilt_meta,
+                  &Endpoints::forge_maven,     &Endpoints::neoforge_maven, &Endpoints::modrinth,
+                  &Endpoints::modrinth_cdn,    &Endpoints::github,         &Endpoints::github_raw,
+                  &Endpoints::gitlab,          &Endpoints::cloud}) {
     e.*f = std::string(base);
   }
   e.update_feed = std::string(base) + "/updates/latest.json";

@@ -48,7 +48,8 @@ class ImportPack : public testing::Test {
   }
 
   LoaderResolver resolver() const {
-    return [](LoaderKind kind, const std::string&, const std::optional<std::string>& requested) -> Result<Loader> {
+    return [](LoaderKind kind, const std::string&,
+              const std::optional<std::string>& requested) -> Result<Loader> {
       if (kind == LoaderKind::Vanilla) return Loader{};
       return Loader{kind, requested.value_or("1.0")};
     };
@@ -69,8 +70,9 @@ class ImportPack : public testing::Test {
 
   // A Modrinth pack whose files are served by the fixture under /data/.
   fs::path modrinth_pack(const std::string& files, const PackEntries& more = {}) {
-    PackEntries entries{{"modrinth.index.json", R"({"formatVersion":1,"name":"  My Pack  ","files":)" + files +
-                                                    R"(,"dependencies":{"minecraft":"1.20.1","fabric-loader":"0.15.0"}})"}};
+    PackEntries entries{
+        {"modrinth.index.json", R"({"formatVersion":1,"name":"  My Pack  ","files":)" + files +
+                                    R"(,"dependencies":{"minecraft":"1.20.1","fabric-loader":"0.15.0"}})"}};
     entries.insert(entries.end(), more.begin(), more.end());
     const fs::path path = packs_ / "pack.mrpack";
     write_pack(path, entries);
@@ -81,8 +83,8 @@ class ImportPack : public testing::Test {
                           const std::string& extra = "") {
     server_.on("/data/" + name, Answer::ok(bytes));
     return R"({"path":"mods/)" + name + R"(","hashes":{")" + (sha512 ? "sha512" : "sha1") + R"(":")" +
-           hex_digest(bytes, sha512) + R"("},"downloads":["https://cdn.modrinth.com/data/)" + name + "\"]" + extra +
-           "}";
+           hex_digest(bytes, sha512) + R"("},"downloads":["https://cdn.modrinth.com/data/)" + name + "\"]" +
+           extra + "}";
   }
 
   TempDir data_;
@@ -92,19 +94,19 @@ class ImportPack : public testing::Test {
 };
 
 TEST_F(ImportPack, ModrinthPackWithDownloadsAndOverrides) {
-  const std::string files = "[" + served_file("a.jar", "AAAA") + "," + served_file("b.jar", "BBBB", true) + "," +
+  const std::string files = "[" + served_file("a.jar", "AAAA") + "," + served_file("b.jar", "BBBB", true) +
+                            "," +
                             served_file("server.jar", "S", false, R"(,"env":{"client":"unsupported"})") + "]";
-  const fs::path pack = modrinth_pack(
-      files, {{"overrides/", ""},
-              {"overrides/config/", ""},
-              {"overrides/options.txt", "first"},
-              {"client-overrides/options.txt", "second"},
-              {"overrides/logs/latest.log", "log"},
-              {"overrides/screenshots/a.png", "png"},
-              {"overrides/config/logs/a.txt", "kept"},
-              {"overrides\\config\\b.txt", "slashes"},
-              {"overrides/mods/a.jar", "override wins"},
-              {"other/file.txt", "not an override"}});
+  const fs::path pack = modrinth_pack(files, {{"overrides/", ""},
+                                              {"overrides/config/", ""},
+                                              {"overrides/options.txt", "first"},
+                                              {"client-overrides/options.txt", "second"},
+                                              {"overrides/logs/latest.log", "log"},
+                                              {"overrides/screenshots/a.png", "png"},
+                                              {"overrides/config/logs/a.txt", "kept"},
+                                              {"overrides\\config\\b.txt", "slashes"},
+                                              {"overrides/mods/a.jar", "override wins"},
+                                              {"other/file.txt", "not an override"}});
   std::vector<JobStage> stages;
   const auto imported = run(pack, [&](JobStage stage, std::uint64_t, std::uint64_t) {
     if (stages.empty() || stages.back() != stage) stages.push_back(stage);
@@ -159,7 +161,8 @@ TEST_F(ImportPack, UnsafeFilePathsLeaveNoInstance) {
 }
 
 TEST_F(ImportPack, RefusedAddressFailsBeforeAnyInstance) {
-  const std::string file = R"({"path":"mods/a.jar","hashes":{"sha1":"00"},"downloads":["http://cdn.modrinth.com/a"]})";
+  const std::string file =
+      R"({"path":"mods/a.jar","hashes":{"sha1":"00"},"downloads":["http://cdn.modrinth.com/a"]})";
   const auto imported = run(modrinth_pack("[" + file + "]"));
   ASSERT_FALSE(imported);
   EXPECT_EQ(imported.error(), LauncherError(ErrorKind::Data, "mods/a.jar"));
@@ -179,7 +182,10 @@ TEST_F(ImportPack, CancelDuringDownloadsRemovesTheInstance) {
   const fs::path pack = modrinth_pack("[" + served_file("a.jar", "AAAA") + "]");
   std::stop_source stop;
   const auto imported = run(
-      pack, [&](JobStage stage, std::uint64_t, std::uint64_t) { if (stage == JobStage::Checking) stop.request_stop(); },
+      pack,
+      [&](JobStage stage, std::uint64_t, std::uint64_t) {
+        if (stage == JobStage::Checking) stop.request_stop();
+      },
       stop.get_token());
   ASSERT_FALSE(imported);
   EXPECT_EQ(imported.error().kind(), ErrorKind::Cancelled);
@@ -188,7 +194,8 @@ TEST_F(ImportPack, CancelDuringDownloadsRemovesTheInstance) {
 
 fs::path curse_pack(const fs::path& folder) {
   const fs::path path = folder / "curse.zip";
-  write_pack(path, {{"manifest.json", R"({"name":"Curse","minecraft":{"version":"1.20.1","modLoaders":[{"id":"forge-47.2.0"}]},
+  write_pack(path, {{"manifest.json",
+                     R"({"name":"Curse","minecraft":{"version":"1.20.1","modLoaders":[{"id":"forge-47.2.0"}]},
                      "files":[{"projectID":1,"fileID":2},{"projectID":3,"fileID":4}],"overrides":"/extra/"})"},
                     {"extra/config/c.txt", "c"},
                     {"overrides/config/o.txt", "o"}});
@@ -197,17 +204,20 @@ fs::path curse_pack(const fs::path& folder) {
 
 TEST_F(ImportPack, CurseForgeFilesResolvedByTheCloudService) {
   server_.on("/dl/a.jar", Answer::ok("JAR"));
-  server_.on("/api/curseforge/files",
-             Answer::json(R"({"files":[{"name":"a.jar","kind":"mod","sha1":")" + hex_digest("JAR", false) +
-                          R"(","size":3,"page":"https://pages/a","url":")" + server_.url("/dl/a.jar") +
-                          R"("},{"name":"Locked.zip","kind":"resourcepack","sha1":"00","size":9,"page":"https://pages/l","url":null}]})"));
+  server_.on(
+      "/api/curseforge/files",
+      Answer::json(
+          R"({"files":[{"name":"a.jar","kind":"mod","sha1":")" + hex_digest("JAR", false) +
+          R"(","size":3,"page":"https://pages/a","url":")" + server_.url("/dl/a.jar") +
+          R"("},{"name":"Locked.zip","kind":"resourcepack","sha1":"00","size":9,"page":"https://pages/l","url":null}]})"));
   const auto imported = run(curse_pack(packs_.path()));
   ASSERT_TRUE(imported) << imported.error().message();
   EXPECT_EQ(imported->instance.loader, (Loader{LoaderKind::Forge, "47.2.0"}));
   EXPECT_EQ(imported->missing, (std::vector<MissingFile>{{"Locked.zip", "https://pages/l"}}));
 
   const auto posts = server_.requests();
-  const auto post = std::ranges::find_if(posts, [](const auto& r) { return r.path == "/api/curseforge/files"; });
+  const auto post =
+      std::ranges::find_if(posts, [](const auto& r) { return r.path == "/api/curseforge/files"; });
   ASSERT_NE(post, posts.end());
   EXPECT_EQ(post->method, "POST");
   EXPECT_EQ(post->body, R"({"files":[{"file":2,"project":1},{"file":4,"project":3}]})");
@@ -241,7 +251,9 @@ TEST_F(ImportPack, CurseForgeFailuresLeaveNoInstance) {
       {"", Answer::json(R"({"files":[]})"), ErrorKind::CurseForge},
       {"cloud", Answer::status_only(503), ErrorKind::CurseForge},
       {"cloud", Answer::json(R"({"files":[{"name":"a"}]})"), ErrorKind::Data},
-      {"cloud", Answer::json(R"({"files":[{"name":"../a.jar","kind":"mod","sha1":"0","size":1,"page":"p","url":"u"}]})"),
+      {"cloud",
+       Answer::json(
+           R"({"files":[{"name":"../a.jar","kind":"mod","sha1":"0","size":1,"page":"p","url":"u"}]})"),
        ErrorKind::Data},
   };
   for (const auto& c : cases) {
@@ -263,8 +275,9 @@ TEST_F(ImportPack, EmptyCloudReplyImports) {
 
 TEST_F(ImportPack, AnotherLaunchersFolderIsCopied) {
   const fs::path folder = packs_.path() / "prism";
-  vantorel_test::write_text(folder / "mmc-pack.json",
-                            vantorel_test::read_text(vantorel_test::real_fixture("launchers/prism-forge-1.20.1.mmc-pack.json")));
+  vantorel_test::write_text(
+      folder / "mmc-pack.json",
+      vantorel_test::read_text(vantorel_test::real_fixture("launchers/prism-forge-1.20.1.mmc-pack.json")));
   vantorel_test::write_text(folder / "instance.cfg", "name=From Prism\n");
   vantorel_test::write_text(folder / ".minecraft/options.txt", "opts");
   vantorel_test::write_text(folder / ".minecraft/logs/latest.log", "log");
@@ -280,7 +293,8 @@ TEST_F(ImportPack, AnotherLaunchersFolderIsCopied) {
 }
 
 TEST_F(ImportPack, UnknownGameVersionCreatesNothing) {
-  PackEntries entries{{"modrinth.index.json", R"({"name":"P","files":[],"dependencies":{"minecraft":"0.0.0-none"}})"}};
+  PackEntries entries{
+      {"modrinth.index.json", R"({"name":"P","files":[],"dependencies":{"minecraft":"0.0.0-none"}})"}};
   write_pack(packs_.path() / "p.mrpack", entries);
   const auto imported = run(packs_.path() / "p.mrpack");
   ASSERT_FALSE(imported);

@@ -13,7 +13,8 @@ using Kind = vantorel_test::RecordingReply::Kind;
 TEST(LauncherCommands, LookIntoAnswersTheInstancesOrTheFailure) {
   vantorel_test::CommandHarness harness;
   vantorel_test::TempDir dir;
-  vantorel_test::write_text(dir / "instances/i/minecraftinstance.json", R"({"name":"I","gameVersion":"1.20.1"})");
+  vantorel_test::write_text(dir / "instances/i/minecraftinstance.json",
+                            R"({"name":"I","gameVersion":"1.20.1"})");
 
   const auto found = harness.call("look_into", nlohmann::json{{"folder", dir.path().string()}}.dump());
   ASSERT_EQ(found.kind, Kind::Ok) << found.text;

@@ -70,7 +70,8 @@ TEST(InstanceFolders, RealPrismAndMultiMcDocuments) {
       {"launchers/mmc-forge-1.12.2-uncached.mmc-pack.json", LoaderKind::Forge, "14.23.5.2860", "1.12.2"},
       // Cleanroom ships under the Forge component; the old Fabric uid is no loader component.
       {"launchers/prism-cleanroom-1.12.2.mmc-pack.json", LoaderKind::Forge, "0.5.14-alpha", "1.12.2"},
-      {"launchers/multimc-legacy-fabric-uid-1.14.4.mmc-pack.json", LoaderKind::Vanilla, std::nullopt, "1.14.4"},
+      {"launchers/multimc-legacy-fabric-uid-1.14.4.mmc-pack.json", LoaderKind::Vanilla, std::nullopt,
+       "1.14.4"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -93,7 +94,8 @@ TEST(InstanceFolders, PrismNameGameFolderAndComponents) {
   ASSERT_TRUE(named);
   EXPECT_FALSE(named->name.empty());
 
-  make_prism(dir / "both", "launchers/prism-forge-1.20.1.mmc-pack.json", "x=1\r\nname=Both \r\nname=Second\n");
+  make_prism(dir / "both", "launchers/prism-forge-1.20.1.mmc-pack.json",
+             "x=1\r\nname=Both \r\nname=Second\n");
   fs::create_directories(dir / "both/minecraft");
   const auto both = read_instance_folder(dir / "both");
   ASSERT_TRUE(both);
@@ -130,7 +132,8 @@ TEST(InstanceFolders, PrismNameGameFolderAndComponents) {
 
 TEST(InstanceFolders, CurseForgeAppAndAtLauncher) {
   TempDir dir;
-  write_text(dir / "cf/minecraftinstance.json", real_text("launchers/curseforge-app-forge-1.20.1.minecraftinstance.json"));
+  write_text(dir / "cf/minecraftinstance.json",
+             real_text("launchers/curseforge-app-forge-1.20.1.minecraftinstance.json"));
   const auto cf = read_instance_folder(dir / "cf");
   ASSERT_TRUE(cf) << cf.error().message();
   EXPECT_EQ(cf->minecraft, "1.20.1");
@@ -138,7 +141,8 @@ TEST(InstanceFolders, CurseForgeAppAndAtLauncher) {
   EXPECT_EQ(cf->loader_version, "47.4.0");
   EXPECT_EQ(std::get<FolderOverrides>(cf->source).path, dir / "cf");
 
-  write_text(dir / "cfnull/minecraftinstance.json", R"({"name":"N","gameVersion":"1.20.1","baseModLoader":null})");
+  write_text(dir / "cfnull/minecraftinstance.json",
+             R"({"name":"N","gameVersion":"1.20.1","baseModLoader":null})");
   EXPECT_EQ(read_instance_folder(dir / "cfnull")->loader, LoaderKind::Vanilla);
   write_text(dir / "cfcase/minecraftinstance.json",
              R"({"name":"N","gameVersion":"1.20.1","baseModLoader":{"name":"Forge-47.2.0"}})");
@@ -149,14 +153,16 @@ TEST(InstanceFolders, CurseForgeAppAndAtLauncher) {
   EXPECT_EQ(cfbad.error().kind(), ErrorKind::Data);
   EXPECT_TRUE(cfbad.error().message().starts_with("missing field `gameVersion`"));
 
-  write_text(dir / "at/instance.json",
-             R"({"id":"1.20.1","launcher":{"name":"At","loaderVersion":{"type":"Fabric","version":"0.15.0"}}})");
+  write_text(
+      dir / "at/instance.json",
+      R"({"id":"1.20.1","launcher":{"name":"At","loaderVersion":{"type":"Fabric","version":"0.15.0"}}})");
   const auto at = read_instance_folder(dir / "at");
   ASSERT_TRUE(at) << at.error().message();
   EXPECT_EQ(at->name, "At");
   EXPECT_EQ(at->loader, LoaderKind::Fabric);
   EXPECT_EQ(at->loader_version, "0.15.0");
-  write_text(dir / "atplain/instance.json", R"({"id":"1.20.1","launcher":{"name":"At","loaderVersion":null}})");
+  write_text(dir / "atplain/instance.json",
+             R"({"id":"1.20.1","launcher":{"name":"At","loaderVersion":null}})");
   EXPECT_EQ(read_instance_folder(dir / "atplain")->loader, LoaderKind::Vanilla);
   write_text(dir / "other/instance.json", R"({"id":"1.20.1","name":"mine"})");
   EXPECT_EQ(read_instance_folder(dir / "other").error().kind(), ErrorKind::UnknownPack);
@@ -223,7 +229,8 @@ TEST(LauncherScan, SortsByLowerCasedNameAndFallsBackToFolderName) {
   EXPECT_EQ(found[2].name, "unnamed");
   EXPECT_EQ(found[0].path, (launcher / "a").string());
   EXPECT_EQ(found_instances_to_json(found)[0].dump(),
-            R"({"name":"Alpha","minecraft":"1.20.1","loader":"forge","path":")" + (launcher / "a").string() + "\"}");
+            R"({"name":"Alpha","minecraft":"1.20.1","loader":"forge","path":")" + (launcher / "a").string() +
+                "\"}");
 
   const auto parent = look_into(dir.path());
   ASSERT_TRUE(parent);
@@ -239,7 +246,8 @@ TEST(LauncherScan, SortsByLowerCasedNameAndFallsBackToFolderName) {
 
 TEST(LauncherScan, KnownFoldersUnderDataHomeAndHome) {
   TempDir dir;
-  make_prism(dir / "data/PrismLauncher/instances/x", "launchers/prism-forge-1.20.1.mmc-pack.json", "name=X\n");
+  make_prism(dir / "data/PrismLauncher/instances/x", "launchers/prism-forge-1.20.1.mmc-pack.json",
+             "name=X\n");
   write_text(dir / "home/Documents/curseforge/minecraft/Instances/c/minecraftinstance.json",
              R"({"name":"C","gameVersion":"1.20.1"})");
   make_prism(dir / "home/.var/app/org.prismlauncher.PrismLauncher/data/PrismLauncher/instances/y",
@@ -251,9 +259,10 @@ TEST(LauncherScan, KnownFoldersUnderDataHomeAndHome) {
   EXPECT_EQ(all[1].name, "CurseForge");
   EXPECT_EQ(all[2].name, "Prism");
   EXPECT_EQ(all[2].instances[0].loader, LoaderKind::Neoforge);
-  EXPECT_EQ(found_launchers_to_json(all)[1].dump(),
-            R"({"name":"CurseForge","instances":[{"name":"C","minecraft":"1.20.1","loader":"vanilla","path":")" +
-                (dir / "home/Documents/curseforge/minecraft/Instances/c").string() + "\"}]}");
+  EXPECT_EQ(
+      found_launchers_to_json(all)[1].dump(),
+      R"({"name":"CurseForge","instances":[{"name":"C","minecraft":"1.20.1","loader":"vanilla","path":")" +
+          (dir / "home/Documents/curseforge/minecraft/Instances/c").string() + "\"}]}");
 
   const auto without_home = find_launchers(dir / "data", std::nullopt);
   ASSERT_EQ(without_home.size(), 1u);

@@ -1,9 +1,8 @@
 #include "tests/unit/modpacks/pack_fixture.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <zip.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -21,7 +21,8 @@ TEST(ModrinthIndexReading, RealPacksRead) {
     EXPECT_TRUE(file.file_size.has_value());
   }
 
-  const auto noenv = parse_modrinth_index(real_text("modrinth/qolmodpack-fabric-1.21.9-noenv.modrinth.index.json"));
+  const auto noenv =
+      parse_modrinth_index(real_text("modrinth/qolmodpack-fabric-1.21.9-noenv.modrinth.index.json"));
   ASSERT_TRUE(noenv) << noenv.error().message();
   EXPECT_EQ(noenv->files.size(), 34u);
   for (const auto& file : noenv->files) EXPECT_TRUE(file.env.empty());
@@ -35,7 +36,8 @@ TEST(ModrinthIndexReading, RealPacksRead) {
 }
 
 TEST(ModrinthIndexReading, OptionalKeysAndUnknownKeys) {
-  const auto index = parse_modrinth_index(R"({"formatVersion":1,"name":"P","dependencies":{"minecraft":"1.20.1"},
+  const auto index =
+      parse_modrinth_index(R"({"formatVersion":1,"name":"P","dependencies":{"minecraft":"1.20.1"},
     "files":[{"path":"mods/a.jar","hashes":{},"downloads":[],"fileSize":null,"extra":[1]},
              {"path":"mods/b.jar","hashes":{"sha1":"x"},"downloads":["u"],"env":{"client":"optional"},"fileSize":7}]})");
   ASSERT_TRUE(index) << index.error().message();
@@ -59,7 +61,8 @@ TEST(ModrinthIndexReading, BadDocumentsFail) {
       {R"({"name":"a","files":[],"dependencies":{}} x)", ""},
       {R"({"name":"a","files":[{"path":"p","hashes":{},"downloads":[],"fileSize":-1}],"dependencies":{}})",
        "invalid value"},
-      {R"({"name":"a","files":[{"path":"p","hashes":{},"downloads":[],"fileSize":1.5}],"dependencies":{}})", ""},
+      {R"({"name":"a","files":[{"path":"p","hashes":{},"downloads":[],"fileSize":1.5}],"dependencies":{}})",
+       ""},
   };
   for (const auto& c : cases) {
     const auto index = parse_modrinth_index(c.text);
@@ -70,7 +73,8 @@ TEST(ModrinthIndexReading, BadDocumentsFail) {
 }
 
 TEST(CurseManifestReading, RealManifestsRead) {
-  const auto client = parse_curse_manifest(real_text("curseforge/the-client-mods-2.0.1-fabric-1.18.1.manifest.json"));
+  const auto client =
+      parse_curse_manifest(real_text("curseforge/the-client-mods-2.0.1-fabric-1.18.1.manifest.json"));
   ASSERT_TRUE(client) << client.error().message();
   EXPECT_EQ(client->minecraft.version, "1.18.1");
   ASSERT_EQ(client->minecraft.mod_loaders.size(), 1u);
@@ -101,7 +105,8 @@ TEST(CurseManifestReading, DefaultsAndFailures) {
       {R"({"files":[]})", "missing field `name`"},
       {R"({"name":"n","files":[]})", "missing field `minecraft`"},
       {R"({"name":"n","minecraft":{"version":"1"}})", "missing field `files`"},
-      {R"({"name":"n","minecraft":{"version":"1"},"files":[{"projectID":"123","fileID":1}]})", "invalid type"},
+      {R"({"name":"n","minecraft":{"version":"1"},"files":[{"projectID":"123","fileID":1}]})",
+       "invalid type"},
       {R"({"name":"n","minecraft":{"version":"1"},"files":[{"projectID":-1,"fileID":1}]})", "invalid value"},
   };
   for (const auto& c : cases) {
@@ -112,7 +117,8 @@ TEST(CurseManifestReading, DefaultsAndFailures) {
 }
 
 TEST(CurseResolution, RequestBodyIsCompactWithSortedKeys) {
-  EXPECT_EQ(curse_resolution_request({{1, 2}, {3, 4}}), R"({"files":[{"file":2,"project":1},{"file":4,"project":3}]})");
+  EXPECT_EQ(curse_resolution_request({{1, 2}, {3, 4}}),
+            R"({"files":[{"file":2,"project":1},{"file":4,"project":3}]})");
   EXPECT_EQ(curse_resolution_request({}), R"({"files":[]})");
 }
 

@@ -30,14 +30,15 @@ const ArchiveOverrides& archive_source(const ImportPlan& plan) {
 
 TEST(ReadPack, RealModrinthIndexInAnArchive) {
   TempDir dir;
-  write_pack(dir / "p.mrpack",
-             {{"modrinth.index.json", real_text("modrinth/create-19th-neoforge-1.21.1.modrinth.index.json")}});
+  write_pack(dir / "p.mrpack", {{"modrinth.index.json",
+                                 real_text("modrinth/create-19th-neoforge-1.21.1.modrinth.index.json")}});
   const auto plan = read_pack(dir / "p.mrpack");
   ASSERT_TRUE(plan) << plan.error().message();
   EXPECT_EQ(plan->minecraft, "1.21.1");
   EXPECT_EQ(plan->loader, LoaderKind::Neoforge);
   EXPECT_EQ(plan->loader_version, "21.1.216");
-  const auto index = parse_modrinth_index(real_text("modrinth/create-19th-neoforge-1.21.1.modrinth.index.json"));
+  const auto index =
+      parse_modrinth_index(real_text("modrinth/create-19th-neoforge-1.21.1.modrinth.index.json"));
   ASSERT_TRUE(index);
   // Files the server does not need are still the client's: every file is kept.
   std::size_t server_only_unsupported = 0;
@@ -76,8 +77,9 @@ TEST(ReadPack, ModrinthLoaderKeysInOrder) {
 
 TEST(ReadPack, ModrinthWithoutGameVersionIsUnknownEvenBesideAManifest) {
   TempDir dir;
-  write_pack(dir / "p.zip", {{"modrinth.index.json", index_with(R"({"fabric-loader":"1"})")},
-                             {"manifest.json", R"({"name":"n","minecraft":{"version":"1.20.1"},"files":[]})"}});
+  write_pack(dir / "p.zip",
+             {{"modrinth.index.json", index_with(R"({"fabric-loader":"1"})")},
+              {"manifest.json", R"({"name":"n","minecraft":{"version":"1.20.1"},"files":[]})"}});
   const auto plan = read_pack(dir / "p.zip");
   ASSERT_FALSE(plan);
   EXPECT_EQ(plan.error().kind(), ErrorKind::UnknownPack);
@@ -124,14 +126,16 @@ TEST(ReadPack, CurseOverridesPrefix) {
 
 TEST(ReadPack, PrismArchives) {
   TempDir dir;
-  write_pack(dir / "nested.zip", {{"a/b/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")},
-                                  {"Pack/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")}});
+  write_pack(dir / "nested.zip",
+             {{"a/b/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")},
+              {"Pack/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")}});
   const auto nested = read_pack(dir / "nested.zip");
   ASSERT_FALSE(nested);
   EXPECT_EQ(nested.error().kind(), ErrorKind::UnknownPack);
 
-  write_pack(dir / "one.zip", {{"Pack/", ""},
-                               {"Pack/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")}});
+  write_pack(
+      dir / "one.zip",
+      {{"Pack/", ""}, {"Pack/mmc-pack.json", real_text("launchers/prism-forge-1.20.1.mmc-pack.json")}});
   const auto one = read_pack(dir / "one.zip");
   ASSERT_TRUE(one) << one.error().message();
   EXPECT_EQ(one->name, "");
@@ -181,14 +185,17 @@ TEST(PackDownloads, KeepsClientFilesFromAllowedHosts) {
   const auto index = parse_modrinth_index(index_with(
       R"({"minecraft":"1.20.1"})",
       "[" + pack_file("mods/a.jar", "https://cdn.modrinth.com/a.jar") + "," +
-          pack_file("mods/b.jar", "https://cdn.modrinth.com/b.jar", R"(,"env":{"client":"unsupported"})") + "," +
-          pack_file("mods/c.jar", "https://cdn.modrinth.com/c.jar", R"(,"env":{"client":"optional"},"fileSize":5)") +
+          pack_file("mods/b.jar", "https://cdn.modrinth.com/b.jar", R"(,"env":{"client":"unsupported"})") +
+          "," +
+          pack_file("mods/c.jar", "https://cdn.modrinth.com/c.jar",
+                    R"(,"env":{"client":"optional"},"fileSize":5)") +
           R"(,{"path":"mods/d.jar","hashes":{"sha512":"ff"},"downloads":["https://example.com/d","http://github.com/d","https://github.com/d"]}])"));
   ASSERT_TRUE(index) << index.error().message();
   const auto downloads = pack_downloads(index->files);
   ASSERT_TRUE(downloads) << downloads.error().message();
   ASSERT_EQ(downloads->size(), 3u);
-  EXPECT_EQ((*downloads)[0], (PackDownload{std::nullopt, "mods/a.jar", "https://cdn.modrinth.com/a.jar", kSha1}));
+  EXPECT_EQ((*downloads)[0],
+            (PackDownload{std::nullopt, "mods/a.jar", "https://cdn.modrinth.com/a.jar", kSha1}));
   EXPECT_EQ((*downloads)[1].path, "mods/c.jar");
   EXPECT_EQ((*downloads)[1].size, 5u);
   EXPECT_EQ((*downloads)[2], (PackDownload{std::nullopt, "mods/d.jar", "https://github.com/d", "ff"}));
@@ -202,7 +209,8 @@ TEST(PackDownloads, RefusesFilesWithoutAllowedAddressOrDigest) {
   const Case cases[] = {
       {pack_file("mods/a.jar", "http://cdn.modrinth.com/a.jar"), ErrorKind::Data},
       {pack_file("mods/a.jar", "https://example.com/a.jar"), ErrorKind::Data},
-      {R"({"path":"mods/a.jar","hashes":{},"downloads":["https://cdn.modrinth.com/a.jar"]})", ErrorKind::Integrity},
+      {R"({"path":"mods/a.jar","hashes":{},"downloads":["https://cdn.modrinth.com/a.jar"]})",
+       ErrorKind::Integrity},
       {R"({"path":"mods/a.jar","hashes":{"md5":"x"},"downloads":["https://cdn.modrinth.com/a.jar"]})",
        ErrorKind::Integrity},
   };
