@@ -19,10 +19,6 @@ BodyResult identify_content(const Launcher& launcher, const std::string& id) {
 BodyResult content_updates(const Launcher& launcher, const std::string& id) {
   return launcher_core::content_updates_json(launcher, id);
 }
-BodyResult search_content(const Launcher&, const std::string&, launcher_core::ContentKind, const std::string&,
-                          std::uint32_t) {
-  return not_available("search_content");
-}
 BodyResult add_content(const Launcher& launcher, const std::string& id, const std::string& project) {
   LC_TRY(launcher_core::add_project(launcher, id, project));
   return nullptr;

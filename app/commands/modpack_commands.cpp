@@ -7,6 +7,7 @@
 
 #include "app/commands/content_commands.h"
 #include "app/jobs/progress_reporter.h"
+#include "core/content/content_search.h"
 #include "core/fs/paths.h"
 #include "core/modpacks/import_pack.h"
 #include "core/modpacks/launcher_scan.h"
@@ -33,6 +34,11 @@ BodyResult import_pack(const Launcher& launcher, Jobs& jobs, const std::filesyst
                   return launcher_core::import_pack(launcher, path, progress, stop);
                 }));
   return launcher_core::imported_to_json(imported);
+}
+
+BodyResult search_content(const Launcher& launcher, const std::string& id, launcher_core::ContentKind kind,
+                          const std::string& query, std::uint32_t page) {
+  return launcher_core::search_content(launcher, id, kind, query, page);
 }
 
 BodyResult find_launchers(const Launcher&) {
