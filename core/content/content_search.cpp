@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/content/add_content.h"
 #include "core/content/content_list.h"
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
@@ -30,23 +31,6 @@ Result<SearchHit> read_hit(const Value& value) {
   return hit;
 }
 
-std::vector<std::string_view> loader_categories(LoaderKind loader) {
-  switch (loader) {
-    case LoaderKind::Fabric:
-      return {"fabric"};
-    case LoaderKind::Forge:
-      return {"forge"};
-    case LoaderKind::Neoforge:
-      return {"neoforge"};
-    // Quilt runs Fabric mods as well.
-    case LoaderKind::Quilt:
-      return {"quilt", "fabric"};
-    case LoaderKind::Vanilla:
-      break;
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<SearchResult> parse_search_result(std::string_view text) {
@@ -66,8 +50,7 @@ std::string search_facets(const std::string& minecraft, LoaderKind loader, Conte
   facets.push_back({"versions:" + minecraft});
   if (kind == ContentKind::Mod && loader != LoaderKind::Vanilla) {
     nlohmann::json group = nlohmann::json::array();
-    for (const std::string_view word : loader_categories(loader))
-      group.push_back("categories:" + std::string(word));
+    for (const std::string& word : mod_loaders(loader)) group.push_back("categories:" + word);
     facets.push_back(std::move(group));
   }
   return compact_json(facets);
