@@ -19,10 +19,6 @@ BodyResult identify_content(const Launcher& launcher, const std::string& id) {
 BodyResult content_updates(const Launcher& launcher, const std::string& id) {
   return launcher_core::content_updates_json(launcher, id);
 }
-BodyResult search_content(const Launcher&, const std::string&, launcher_core::ContentKind, const std::string&,
-                          std::uint32_t) {
-  return not_available("search_content");
-}
 BodyResult add_content(const Launcher& launcher, const std::string& id, const std::string& project) {
   LC_TRY(launcher_core::add_project(launcher, id, project));
   return nullptr;
@@ -72,17 +68,8 @@ BodyResult pick_files(const AppHandle& app) {
 BodyResult pick_pack(bool, const AppHandle&) {
   return not_available("pick_pack");
 }
-BodyResult import_pack(const Launcher&, Jobs&, const std::filesystem::path&, const AppHandle&) {
-  return not_available("import");
-}
 BodyResult export_pack(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
   return not_available("export");
-}
-BodyResult find_launchers(const Launcher&) {
-  return not_available("find_launchers");
-}
-BodyResult look_into(const Launcher&, const std::filesystem::path&) {
-  return not_available("look_into");
 }
 
 }  // namespace vantorel::commands

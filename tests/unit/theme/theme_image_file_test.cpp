@@ -19,8 +19,7 @@ TEST(ThemeImageFile, TheTypeComesFromTheExactLowerCaseExtension) {
     EXPECT_EQ(file->content_type, c.type);
   }
   for (const char* name : {"a.PNG", "a.jpeg", "gifs", "a.", "a.bmp", "a.png.txt"}) {
-    EXPECT_EQ(theme_image_file(data, "World", name).error(), LauncherError(ErrorKind::NotFound, name))
-        << name;
+    EXPECT_EQ(theme_image_file(data, "World", name).error(), LauncherError(ErrorKind::NotFound, name)) << name;
   }
 }
 
