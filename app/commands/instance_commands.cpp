@@ -41,7 +41,7 @@ BodyResult edit_instance(const Launcher& launcher, const std::string& id, const 
 BodyResult delete_instance(const Launcher& launcher, Jobs& jobs, const std::string& id) {
   LC_TRY(ensure_idle(jobs, id));
   LC_TRY(core::keep_captures_and_remove(launcher.data_dir(), id));
-  core::spawn_clean_up(launcher);
+  core::minecraft::spawn_clean_up(launcher);
   return nullptr;
 }
 

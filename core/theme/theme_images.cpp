@@ -11,11 +11,6 @@ namespace launcher_core {
 
 namespace {
 
-Result<fs::path> instance_file(const fs::path& data, std::string_view id) {
-  LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
-  return dir / "instance.json";
-}
-
 Result<std::string> read_picture(const fs::path& source) {
   std::error_code ec;
   const auto size = fs::file_size(source, ec);  // follows links

@@ -28,19 +28,14 @@ Result<ProfileCape> read_profile_cape(const json::Value& value) {
   return cape;
 }
 
-template <class T>
-json::FieldReader<std::vector<T>> list_of(const json::FieldReader<T>& item) {
-  return [item](const json::Value& v) { return json::read_list<T>(v, item); };
-}
-
 }  // namespace
 
 Result<SkinProfile> parse_skin_profile(std::string_view body) {
   LC_TRY_ASSIGN(const json::Value value, json::parse(body));
   LC_TRY_ASSIGN(const json::ObjectReader r, json::ObjectReader::open(value, "struct Profile"));
   SkinProfile profile;
-  LC_TRY_ASSIGN(profile.skins, r.or_default("skins", list_of<ProfileSkin>(read_profile_skin), {}));
-  LC_TRY_ASSIGN(profile.capes, r.or_default("capes", list_of<ProfileCape>(read_profile_cape), {}));
+  LC_TRY_ASSIGN(profile.skins, r.or_default("skins", json::list_of<ProfileSkin>(read_profile_skin), {}));
+  LC_TRY_ASSIGN(profile.capes, r.or_default("capes", json::list_of<ProfileCape>(read_profile_cape), {}));
   return profile;
 }
 
