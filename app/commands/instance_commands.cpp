@@ -45,14 +45,6 @@ BodyResult delete_instance(const Launcher& launcher, Jobs& jobs, const std::stri
   return nullptr;
 }
 
-BodyResult install_instance(const Launcher&, Jobs&, const std::string&, bool, const AppHandle&) {
-  return not_available("install_instance");
-}
-
-BodyResult play(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
-  return not_available("play");
-}
-
 BodyResult albums(const Launcher& launcher) {
   LC_TRY_ASSIGN(const std::vector<core::Album> albums, core::list_albums(launcher.data_dir()));
   return core::albums_to_json(albums);

@@ -118,6 +118,10 @@ launcher_core::Result<T> read_value(const launcher_core::json::Value& value) {
     return read_path(value);
   } else if constexpr (std::is_same_v<T, std::vector<std::filesystem::path>>) {
     return json::read_list<std::filesystem::path>(value, read_path);
+  } else if constexpr (std::is_same_v<T, launcher_core::SkinModel>) {
+    return launcher_core::read_skin_model(value);
+  } else if constexpr (std::is_same_v<T, launcher_core::ImageSlot>) {
+    return launcher_core::read_image_slot(value);
   } else if constexpr (std::is_enum_v<T>) {
     return read_kind_word<T>(value);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {

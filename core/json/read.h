@@ -86,6 +86,16 @@ Result<std::map<std::string, T, std::less<>>> read_text_map(const Value& value, 
   return out;
 }
 
+// Field readers of a list and of a sorted map whose items the inner reader reads.
+template <class T>
+FieldReader<std::vector<T>> list_of(FieldReader<T> inner) {
+  return [inner = std::move(inner)](const Value& v) { return read_list<T>(v, inner); };
+}
+template <class T>
+FieldReader<std::map<std::string, T, std::less<>>> text_map_of(FieldReader<T> inner) {
+  return [inner = std::move(inner)](const Value& v) { return read_text_map<T>(v, inner); };
+}
+
 // The typed field readers every record reader offers. `Self` provides
 // find(key) (the value, null pointer when absent, or the duplicate error) and
 // missing(key) (the "missing field `key`" error).

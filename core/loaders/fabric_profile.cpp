@@ -52,25 +52,28 @@ Result<RemoteProfile> parse_remote_profile(std::string_view text) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(doc, "struct RemoteProfile"));
   RemoteProfile out;
   LC_TRY_ASSIGN(out.main_class, r.required<std::string>("mainClass", json::read_string));
-  LC_TRY_ASSIGN(out.arguments, r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
-  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<RemoteLibrary>>("libraries", [](const json::Value& v) {
-    return json::read_list<RemoteLibrary>(v, read_remote_library);
-  }));
+  LC_TRY_ASSIGN(out.arguments,
+                r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
+  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<RemoteLibrary>>(
+                                   "libraries", json::list_of<RemoteLibrary>(read_remote_library)));
   return out;
 }
 
-Result<Profile> fabric_loader_profile(const Launcher& launcher, std::string_view base, std::string_view minecraft,
-                                      std::string_view loader_version, std::stop_token stop) {
-  LC_TRY_ASSIGN(const std::string url,
-                loader_meta_url(base, {std::string(minecraft), std::string(loader_version), "profile", "json"}));
+Result<Profile> fabric_loader_profile(const Launcher& launcher, std::string_view base,
+                                      std::string_view minecraft, std::string_view loader_version,
+                                      std::stop_token stop) {
+  LC_TRY_ASSIGN(
+      const std::string url,
+      loader_meta_url(base, {std::string(minecraft), std::string(loader_version), "profile", "json"}));
   LC_TRY_ASSIGN(const HttpResponse response, send_get(launcher.client(), url, stop));
   LC_TRY_ASSIGN(RemoteProfile remote, parse_remote_profile(response.body));
   LC_TRY_ASSIGN(std::vector<minecraft::Library> libraries,
-                run_ordered(remote.libraries, kLibraryLookups,
-                            [&](const RemoteLibrary& library, std::stop_token task_stop) {
-                              return resolve_library(launcher, library, task_stop);
-                            },
-                            stop));
+                run_ordered(
+                    remote.libraries, kLibraryLookups,
+                    [&](const RemoteLibrary& library, std::stop_token task_stop) {
+                      return resolve_library(launcher, library, task_stop);
+                    },
+                    stop));
   Profile profile;
   profile.main_class = std::move(remote.main_class);
   profile.arguments = std::move(remote.arguments);

@@ -1,8 +1,8 @@
 #include "core/loaders/forge_installer.h"
 
-#include <atomic>
-
 #include <fmt/format.h>
+
+#include <atomic>
 
 #include "core/loaders/fabric_profile.h"
 #include "core/loaders/loader_urls.h"
@@ -10,24 +10,21 @@
 #include "core/net/download.h"
 #include "core/net/requests.h"
 #include "core/sync/ordered_tasks.h"
+#include "core/text/replace.h"
 
 namespace launcher_core {
 
 namespace {
 
 std::string https_only(std::string text) {
-  static constexpr std::string_view kPlain = "http://";
-  for (std::size_t at = text.find(kPlain); at != std::string::npos; at = text.find(kPlain, at)) {
-    text.replace(at, kPlain.size(), "https://");
-    at += 8;
-  }
-  return text;
+  return replace_all(std::move(text), "http://", "https://");
 }
 
 minecraft::Library plain_library(std::string name, std::string path, std::string sha1, std::string url) {
   minecraft::Library library;
   library.name = std::move(name);
-  library.downloads.artifact = minecraft::Artifact{std::move(path), std::move(sha1), std::nullopt, std::move(url)};
+  library.downloads.artifact =
+      minecraft::Artifact{std::move(path), std::move(sha1), std::nullopt, std::move(url)};
   return library;
 }
 
@@ -82,11 +79,12 @@ Result<Profile> legacy_installer_profile(const Launcher& launcher, const LegacyP
     if (library.clientreq.value_or(true)) client.push_back(library);
   }
   LC_TRY_ASSIGN(std::vector<minecraft::Library> libraries,
-                run_ordered(client, kLibraryLookups,
-                            [&](const LegacyLibrary& library, std::stop_token task_stop) {
-                              return resolve_legacy_library(launcher, legacy.install, library, task_stop);
-                            },
-                            stop));
+                run_ordered(
+                    client, kLibraryLookups,
+                    [&](const LegacyLibrary& library, std::stop_token task_stop) {
+                      return resolve_legacy_library(launcher, legacy.install, library, task_stop);
+                    },
+                    stop));
   Profile profile;
   profile.main_class = legacy.version_info.main_class;
   profile.minecraft_arguments = legacy.version_info.minecraft_arguments;

@@ -13,10 +13,7 @@ using json::ObjectReader;
 using minecraft::Library;
 using minecraft::TextMap;
 
-template <class T>
-json::FieldReader<std::vector<T>> list_of(json::FieldReader<T> inner) {
-  return [inner = std::move(inner)](const json::Value& v) { return json::read_list<T>(v, inner); };
-}
+using json::list_of;
 
 Result<std::string> read_sided(const json::Value& value) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(value, "struct Sided"));
@@ -27,11 +24,10 @@ Result<ModernProfile> read_modern_profile(const json::Value& value) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(value, "struct ModernProfile"));
   ModernProfile out;
   LC_TRY_ASSIGN(out.json, r.optional<std::string>("json", json::read_string));
-  LC_TRY_ASSIGN(out.data, r.or_default<TextMap<std::string>>(
-                              "data",
-                              [](const json::Value& v) { return json::read_text_map<std::string>(v, read_sided); },
-                              {}));
-  LC_TRY_ASSIGN(out.processors, r.required<std::vector<Processor>>("processors", list_of<Processor>(read_processor)));
+  LC_TRY_ASSIGN(out.data,
+                r.or_default<TextMap<std::string>>("data", json::text_map_of<std::string>(read_sided), {}));
+  LC_TRY_ASSIGN(out.processors,
+                r.required<std::vector<Processor>>("processors", list_of<Processor>(read_processor)));
   LC_TRY_ASSIGN(out.libraries,
                 r.required<std::vector<Library>>("libraries", list_of<Library>(minecraft::read_library)));
   return out;
@@ -51,8 +47,8 @@ Result<LegacyLibrary> read_legacy_library(const json::Value& value) {
   LC_TRY_ASSIGN(out.name, r.required<std::string>("name", json::read_string));
   LC_TRY_ASSIGN(out.url, r.optional<std::string>("url", json::read_string));
   LC_TRY_ASSIGN(out.clientreq, r.optional<bool>("clientreq", json::read_bool));
-  LC_TRY_ASSIGN(out.checksums,
-                r.or_default<std::vector<std::string>>("checksums", list_of<std::string>(json::read_string), {}));
+  LC_TRY_ASSIGN(out.checksums, r.or_default<std::vector<std::string>>(
+                                   "checksums", list_of<std::string>(json::read_string), {}));
   return out;
 }
 
@@ -61,8 +57,8 @@ Result<LegacyVersion> read_legacy_version(const json::Value& value) {
   LegacyVersion out;
   LC_TRY_ASSIGN(out.main_class, r.required<std::string>("mainClass", json::read_string));
   LC_TRY_ASSIGN(out.minecraft_arguments, r.required<std::string>("minecraftArguments", json::read_string));
-  LC_TRY_ASSIGN(out.libraries,
-                r.required<std::vector<LegacyLibrary>>("libraries", list_of<LegacyLibrary>(read_legacy_library)));
+  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<LegacyLibrary>>(
+                                   "libraries", list_of<LegacyLibrary>(read_legacy_library)));
   return out;
 }
 
@@ -94,7 +90,8 @@ Result<LoaderVersion> parse_loader_version(std::string_view bytes) {
   LoaderVersion out;
   LC_TRY_ASSIGN(out.main_class, r.required<std::string>("mainClass", json::read_string));
   LC_TRY_ASSIGN(out.minecraft_arguments, r.optional<std::string>("minecraftArguments", json::read_string));
-  LC_TRY_ASSIGN(out.arguments, r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
+  LC_TRY_ASSIGN(out.arguments,
+                r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
   LC_TRY_ASSIGN(out.libraries,
                 r.required<std::vector<Library>>("libraries", list_of<Library>(minecraft::read_library)));
   return out;
@@ -116,9 +113,9 @@ Patching patching_of(ModernProfile profile) {
   return out;
 }
 
-Result<std::optional<std::filesystem::path>> installer_entry_target(std::string_view name,
-                                                                    const std::filesystem::path& data_folder,
-                                                                    const std::filesystem::path& version_folder) {
+Result<std::optional<std::filesystem::path>> installer_entry_target(
+    std::string_view name, const std::filesystem::path& data_folder,
+    const std::filesystem::path& version_folder) {
   using Target = std::optional<std::filesystem::path>;
   if (name.ends_with('/')) return Target{};
   const std::size_t slash = name.find('/');

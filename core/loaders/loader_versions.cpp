@@ -1,8 +1,8 @@
 #include "core/loaders/loader_versions.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "core/json/read.h"
 #include "core/loaders/loader_urls.h"
@@ -26,12 +26,15 @@ Result<std::string> read_loader_entry(const json::Value& value) {
   return r.required<std::string>("loader", read_entry);
 }
 
-Result<std::vector<std::string>> parse_list(std::string_view text, const json::FieldReader<std::string>& item) {
+Result<std::vector<std::string>> parse_list(std::string_view text,
+                                            const json::FieldReader<std::string>& item) {
   LC_TRY_ASSIGN(const json::Value doc, json::parse(text));
   return json::read_list<std::string>(doc, item);
 }
 
-std::string_view before_dash(std::string_view text) { return text.substr(0, text.find('-')); }
+std::string_view before_dash(std::string_view text) {
+  return text.substr(0, text.find('-'));
+}
 
 Result<std::vector<std::string>> forge_versions(const Launcher& launcher, std::string_view minecraft,
                                                 std::stop_token stop) {
@@ -50,8 +53,9 @@ Result<std::vector<std::string>> forge_versions(const Launcher& launcher, std::s
   if (!promos) return versions;
   const auto recommended = promos->find(fmt::format("{}-recommended", minecraft));
   if (recommended == promos->end()) return versions;
-  const auto match = std::find_if(versions.begin(), versions.end(),
-                                  [&](const std::string& v) { return before_dash(v) == recommended->second; });
+  const auto match = std::find_if(versions.begin(), versions.end(), [&](const std::string& v) {
+    return before_dash(v) == recommended->second;
+  });
   if (match != versions.end()) std::rotate(versions.begin(), match, match + 1);
   return versions;
 }
@@ -68,7 +72,8 @@ Result<std::vector<std::string>> neoforge_versions(const Launcher& launcher, std
       if (version.starts_with(kPrefix)) versions.push_back(version.substr(kPrefix.size()));
     }
   } else {
-    LC_TRY_ASSIGN(const MavenVersions answer, get_maven_versions(launcher.client(), base + "/neoforge", stop));
+    LC_TRY_ASSIGN(const MavenVersions answer,
+                  get_maven_versions(launcher.client(), base + "/neoforge", stop));
     for (const auto& version : answer.versions) {
       if (neoforge_minecraft_version(version) == minecraft) versions.push_back(version);
     }
@@ -94,14 +99,15 @@ Result<std::vector<std::string>> parse_loader_entries(std::string_view text) {
   return parse_list(text, read_loader_entry);
 }
 
-Result<std::vector<std::string>> parse_game_entries(std::string_view text) { return parse_list(text, read_entry); }
+Result<std::vector<std::string>> parse_game_entries(std::string_view text) {
+  return parse_list(text, read_entry);
+}
 
 Result<minecraft::TextMap<std::string>> parse_promotions(std::string_view text) {
   LC_TRY_ASSIGN(const json::Value doc, json::parse(text));
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(doc, "struct Promotions"));
-  return r.required<minecraft::TextMap<std::string>>("promos", [](const json::Value& v) {
-    return json::read_text_map<std::string>(v, json::read_string);
-  });
+  return r.required<minecraft::TextMap<std::string>>("promos",
+                                                     json::text_map_of<std::string>(json::read_string));
 }
 
 Result<std::vector<std::string>> fabric_loader_versions(const Launcher& launcher, std::string_view base,
@@ -166,7 +172,8 @@ Result<Loader> resolve_loader_version(const Launcher& launcher, LoaderKind kind,
                                       const std::optional<std::string>& requested, std::stop_token stop) {
   if (kind == LoaderKind::Vanilla) return Loader{LoaderKind::Vanilla, std::nullopt};
   if (requested && kind != LoaderKind::Forge) return Loader{kind, *requested};
-  LC_TRY_ASSIGN(const std::vector<std::string> versions, list_loader_versions(launcher, kind, minecraft, stop));
+  LC_TRY_ASSIGN(const std::vector<std::string> versions,
+                list_loader_versions(launcher, kind, minecraft, stop));
   if (requested) {
     const auto match = std::find_if(versions.begin(), versions.end(), [&](const std::string& v) {
       return v == *requested || before_dash(v) == *requested;

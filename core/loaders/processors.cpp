@@ -8,6 +8,7 @@
 #include "core/loaders/maven.h"
 #include "core/net/digest.h"
 #include "core/platform/child_process.h"
+#include "core/text/replace.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::size_t kTailLines = 12;
 
-bool is_bracketed(std::string_view text) { return text.starts_with('[') && text.ends_with(']'); }
+bool is_bracketed(std::string_view text) {
+  return text.starts_with('[') && text.ends_with(']');
+}
 
 Result<std::string> library_text(const fs::path& libraries, std::string_view bracketed) {
   LC_TRY_ASSIGN(const fs::path file, coordinate_file(libraries, bracketed.substr(1, bracketed.size() - 2)));
@@ -70,14 +73,9 @@ std::string output_tail(const CapturedRun& run) {
   return tail;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 Status run_step(const fs::path& data_folder, const Processor& processor, const InstallerVariables& variables,
                 const fs::path& version_folder, const fs::path& java, std::stop_token stop) {
@@ -114,7 +112,9 @@ Status run_step(const fs::path& data_folder, const Processor& processor, const I
 
 }  // namespace
 
-std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) {
+  return utf8_lossy(path.native());
+}
 
 Result<InstallerVariables> installer_variables(const fs::path& data_folder, const Patching& patching,
                                                std::string_view minecraft, const fs::path& version_folder) {
@@ -181,9 +181,7 @@ std::vector<std::string_view> text_lines(std::string_view text) {
 }
 
 std::optional<std::string> manifest_main_class(std::string_view manifest) {
-  std::string text = utf8_lossy(manifest);
-  replace_all(text, "\r\n ", "");
-  replace_all(text, "\n ", "");
+  const std::string text = replace_all(replace_all(utf8_lossy(manifest), "\r\n ", ""), "\n ", "");
   static constexpr std::string_view kKey = "Main-Class:";
   for (std::string_view line : text_lines(text)) {
     if (!line.starts_with(kKey)) continue;
@@ -196,7 +194,8 @@ std::optional<std::string> manifest_main_class(std::string_view manifest) {
 }
 
 Status run_processors(const fs::path& data_folder, const Patching& patching, std::string_view minecraft,
-                      const fs::path& version_folder, const fs::path& java, bool force, std::stop_token stop) {
+                      const fs::path& version_folder, const fs::path& java, bool force,
+                      std::stop_token stop) {
   const fs::path marker = version_folder / "patched";
   std::error_code ec;
   if (!force && fs::symlink_status(marker, ec).type() != fs::file_type::not_found && !ec) return {};

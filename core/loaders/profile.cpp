@@ -11,17 +11,9 @@ using minecraft::Library;
 using minecraft::TextMap;
 using Json = nlohmann::ordered_json;
 
-Result<std::vector<std::string>> read_texts(const json::Value& value) {
-  return json::read_list<std::string>(value, json::read_string);
-}
-
-Result<TextMap<std::string>> read_text_map(const json::Value& value) {
-  return json::read_text_map<std::string>(value, json::read_string);
-}
-
-Result<std::vector<Library>> read_libraries(const json::Value& value) {
-  return json::read_list<Library>(value, minecraft::read_library);
-}
+const auto texts_reader = json::list_of<std::string>(json::read_string);
+const auto text_map_reader = json::text_map_of<std::string>(json::read_string);
+const auto libraries_reader = json::list_of<Library>(minecraft::read_library);
 
 Json text_map_to_json(const TextMap<std::string>& map) {
   Json out = Json::object();
@@ -47,8 +39,9 @@ Result<Profile> read_profile(const json::Value& value) {
   Profile out;
   LC_TRY_ASSIGN(out.main_class, r.required<std::string>("mainClass", json::read_string));
   LC_TRY_ASSIGN(out.minecraft_arguments, r.optional<std::string>("minecraftArguments", json::read_string));
-  LC_TRY_ASSIGN(out.arguments, r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
-  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<Library>>("libraries", read_libraries));
+  LC_TRY_ASSIGN(out.arguments,
+                r.or_default<minecraft::Arguments>("arguments", minecraft::read_arguments, {}));
+  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<Library>>("libraries", libraries_reader));
   LC_TRY_ASSIGN(out.patching, r.optional<Patching>("patching", read_patching));
   return out;
 }
@@ -56,11 +49,10 @@ Result<Profile> read_profile(const json::Value& value) {
 Result<Patching> read_patching(const json::Value& value) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(value, "struct Patching"));
   Patching out;
-  LC_TRY_ASSIGN(out.data, r.required<TextMap<std::string>>("data", read_text_map));
-  LC_TRY_ASSIGN(out.processors, r.required<std::vector<Processor>>("processors", [](const json::Value& v) {
-    return json::read_list<Processor>(v, read_processor);
-  }));
-  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<Library>>("libraries", read_libraries));
+  LC_TRY_ASSIGN(out.data, r.required<TextMap<std::string>>("data", text_map_reader));
+  LC_TRY_ASSIGN(out.processors,
+                r.required<std::vector<Processor>>("processors", json::list_of<Processor>(read_processor)));
+  LC_TRY_ASSIGN(out.libraries, r.required<std::vector<Library>>("libraries", libraries_reader));
   return out;
 }
 
@@ -68,17 +60,18 @@ Result<Processor> read_processor(const json::Value& value) {
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(value, "struct Processor"));
   Processor out;
   LC_TRY_ASSIGN(out.jar, r.required<std::string>("jar", json::read_string));
-  LC_TRY_ASSIGN(out.classpath, r.required<std::vector<std::string>>("classpath", read_texts));
-  LC_TRY_ASSIGN(out.args, r.required<std::vector<std::string>>("args", read_texts));
-  LC_TRY_ASSIGN(out.outputs, r.or_default<TextMap<std::string>>("outputs", read_text_map, {}));
-  LC_TRY_ASSIGN(out.sides, r.optional<std::vector<std::string>>("sides", read_texts));
+  LC_TRY_ASSIGN(out.classpath, r.required<std::vector<std::string>>("classpath", texts_reader));
+  LC_TRY_ASSIGN(out.args, r.required<std::vector<std::string>>("args", texts_reader));
+  LC_TRY_ASSIGN(out.outputs, r.or_default<TextMap<std::string>>("outputs", text_map_reader, {}));
+  LC_TRY_ASSIGN(out.sides, r.optional<std::vector<std::string>>("sides", texts_reader));
   return out;
 }
 
 Json profile_to_json(const Profile& profile) {
   Json out = Json::object();
   out["mainClass"] = profile.main_class;
-  out["minecraftArguments"] = profile.minecraft_arguments ? Json(*profile.minecraft_arguments) : Json(nullptr);
+  out["minecraftArguments"] =
+      profile.minecraft_arguments ? Json(*profile.minecraft_arguments) : Json(nullptr);
   out["arguments"] = minecraft::arguments_to_json(profile.arguments);
   out["libraries"] = libraries_to_json(profile.libraries);
   out["patching"] = profile.patching ? patching_to_json(*profile.patching) : Json(nullptr);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -12,8 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <utility>
-
-extern char** environ;
 
 namespace launcher_core {
 
@@ -95,48 +92,13 @@ bool drain(int fd, std::string& into) {
 }
 
 Result<pid_t> spawn(const ChildCommand& command, const Pipe& out, const Pipe& err) {
-  std::vector<std::string> words;
-  words.push_back(command.program.string());
-  words.insert(words.end(), command.args.begin(), command.args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
-  if (!command.working_dir.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, command.working_dir.c_str());
-  }
-  // A group of its own (its id is the child's), default signal handling and
-  // no blocked signals, whatever this process has set for itself.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return fail_errno(rc);
-  return pid;
-}
-
-ChildExit exit_of(int status) {
-  if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
-  return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+  SpawnRequest request;
+  request.program = command.program;
+  request.args = command.args;
+  request.working_dir = command.working_dir;
+  request.out = StreamTarget::to(out.write.get());
+  request.err = StreamTarget::to(err.write.get());
+  return spawn_process(request);
 }
 
 }  // namespace

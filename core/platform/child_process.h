@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/platform/process_spawn.h"
 
 namespace launcher_core {
 
@@ -16,12 +17,6 @@ struct ChildCommand {
   std::filesystem::path program;
   std::vector<std::string> args;  // after the program's own name
   std::filesystem::path working_dir;
-};
-
-struct ChildExit {
-  bool exited = false;  // false: ended by a signal
-  int code = 0;         // the exit code, or the signal number
-  bool success() const { return exited && code == 0; }
 };
 
 struct CapturedRun {

@@ -55,6 +55,17 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+bool is_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t before = i;
+    // A real U+FFFD is three bytes; a malformed sequence never reads as those.
+    if (next_code_point(bytes, i) == kReplacementChar && bytes.substr(before, 3) != "\xEF\xBF\xBD")
+      return false;
+  }
+  return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -15,10 +15,6 @@ using Kind = RecordingReply::Kind;
 
 namespace {
 
-std::string not_available_error(std::string_view name) {
-  return R"({"code":"notFound","detail":"the command )" + std::string(name) + R"( is not available yet"})";
-}
-
 struct RefusalCase {
   const char* command;
   const char* args;
@@ -95,7 +91,8 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
            "`captures`, `data`"},
           {"wear_skin", R"({"model":"slim","image":""})", ""},
           {"wear_skin", R"({"model":1,"image":""})",
-           "invalid args `model` for command `wear_skin`: invalid type: integer `1`, expected a string"},
+           "invalid args `model` for command `wear_skin`: invalid type: integer `1`, expected string or map"},
+          {"wear_skin", R"({"model":{"slim":null},"image":""})", ""},
           {"clear_theme_image", R"({"id":"a","slot":"icon"})", ""},
           {"clear_theme_image", R"({"id":"a","slot":"avatar"})",
            "invalid args `slot` for command `clear_theme_image`: unknown variant `avatar`, expected one of "
@@ -119,8 +116,11 @@ TEST(CommandArgs, RecordsListsAndAnyJson) {
           {"install_update", R"({"update":"0.2.0"})",
            "invalid args `update` for command `install_update`: invalid type: string \"0.2.0\", expected "
            "struct Update"},
-          {"save_theme", R"({"id":"a","theme":[]})",
-           "invalid args `theme` for command `save_theme`: invalid type: sequence, expected struct Theme"},
+          {"save_theme", R"({"id":"a","theme":[]})", ""},
+          {"save_theme", R"({"id":"a","theme":5})",
+           "invalid args `theme` for command `save_theme`: invalid type: integer `5`, expected struct Theme"},
+          {"save_theme", R"({"id":"a","theme":{"angle":-1}})",
+           "invalid args `theme` for command `save_theme`: invalid value: integer `-1`, expected u16"},
           {"update_content", R"({"id":"a","files":["x.jar","y.jar"]})", ""},
           {"update_content", R"({"id":"a","files":["x.jar",2]})",
            "invalid args `files` for command `update_content`: invalid type: integer `2`, expected a string"},
@@ -190,7 +190,8 @@ TEST(CommandArgs, UnparsableArgumentsRefuseTheFirstJsonKey) {
   const auto answer = harness.call("delete_skin", R"({"id":)");
   EXPECT_EQ(answer.kind, Kind::Refused);
   EXPECT_EQ(answer.text.rfind("invalid args `id` for command `delete_skin`: ", 0), 0u) << answer.text;
-  EXPECT_EQ(harness.call("wardrobe", "{oops").text, not_available_error("wardrobe"));
+  // A command without JSON keys never reads the arguments, so it runs.
+  EXPECT_NE(harness.call("saved_skins", "{oops").kind, Kind::Refused);
 }
 
 namespace {
