@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/net/digest.h"
+#include "core/text/base64.h"
 
 namespace launcher_core {
 
@@ -42,22 +43,10 @@ Result<std::string> random_hex64() {
 }
 
 std::string code_challenge(std::string_view verifier) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
-  std::string out;
-  std::uint32_t buffer = 0;
-  int bits = 0;
-  for (const unsigned char byte : digest) {
-    buffer = (buffer << 8) | byte;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += kAlphabet[(buffer >> bits) & 0x3F];
-    }
-  }
-  if (bits > 0) out += kAlphabet[(buffer << (6 - bits)) & 0x3F];
-  return out;
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()),
+                       Base64Alphabet::UrlSafeUnpadded);
 }
 
 }  // namespace launcher_core
