@@ -1,15 +1,14 @@
 #include "core/instances/instance_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include "core/fs/files.h"
+#include "tests/support/fake_game.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
+using vantorel_test::FakeGame;
 using vantorel_test::read_text;
 using vantorel_test::TempDir;
 using vantorel_test::write_text;
@@ -228,35 +227,21 @@ TEST(InstanceStore, GameRunningOnlyForALiveJavaExecutable) {
   EXPECT_FALSE(is_game_running(0));
   EXPECT_FALSE(is_game_running(4'000'000'000u));
 
-  const auto java = dir / "bin/java";
-  std::filesystem::create_directories(java.parent_path());
-  std::filesystem::copy_file("/bin/sleep", java);
-  std::filesystem::permissions(java, std::filesystem::perms::owner_all);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execl(java.c_str(), "java", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // The executable is replaced by exec shortly after fork; wait for it.
-  bool seen = false;
-  for (int i = 0; i < 200 && !seen; ++i) {
-    seen = is_game_running(static_cast<std::uint32_t>(child));
-    if (!seen) usleep(10'000);
-  }
-  EXPECT_TRUE(seen);
+  FakeGame game(dir.path());
+  ASSERT_TRUE(game.started());
+  EXPECT_TRUE(is_game_running(game.pid()));
 
   Instance in = sample("Running", 1, std::nullopt);
-  in.process = static_cast<std::uint32_t>(child);
+  in.process = game.pid();
   in.remote = Remote{"r", "a", "c", "public", "available", 0, std::nullopt, std::nullopt};
   ASSERT_TRUE(save_instance(dir.path(), in));
   auto refused = load_instance_for_change(dir.path(), "Running");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::Running);  // the running check comes first
 
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  EXPECT_FALSE(is_game_running(static_cast<std::uint32_t>(child)));
+  const std::uint32_t pid = game.pid();
+  game.stop();
+  EXPECT_FALSE(is_game_running(pid));
   refused = load_instance_for_change(dir.path(), "Running");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::Managed);

@@ -1,0 +1,38 @@
+#include "tests/support/fake_game.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/instances/instance_store.h"
+
+namespace vantorel_test {
+
+FakeGame::FakeGame(const std::filesystem::path& folder) {
+  const auto java = folder / "bin/java";
+  std::filesystem::create_directories(java.parent_path());
+  std::filesystem::copy_file("/bin/sleep", java, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(java, std::filesystem::perms::owner_all);
+  child_ = fork();
+  if (child_ < 0) return;
+  if (child_ == 0) {
+    execl(java.c_str(), "java", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The executable is replaced by exec shortly after fork; wait for it.
+  for (int i = 0; i < 500 && !started_; ++i) {
+    started_ = launcher_core::is_game_running(pid());
+    if (!started_) usleep(10'000);
+  }
+}
+
+FakeGame::~FakeGame() { stop(); }
+
+void FakeGame::stop() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
+  child_ = -1;
+}
+
+}  // namespace vantorel_test
