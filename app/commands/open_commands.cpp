@@ -22,7 +22,8 @@ BodyResult open_with(const AppHandle& app, std::string_view uri) {
 }
 
 Result<fs::path> instance_folder(const Launcher& launcher, const std::string& id) {
-  LC_TRY_ASSIGN(const launcher_core::Instance instance, launcher_core::load_instance(launcher.data_dir(), id));
+  LC_TRY_ASSIGN(const launcher_core::Instance instance,
+                launcher_core::load_instance(launcher.data_dir(), id));
   LC_TRY_ASSIGN(fs::path game, launcher_core::game_dir(launcher.data_dir(), id));
   if (!instance.remote) return game;
   // A joined instance's files are the publisher's; its logs are what the player needs.
@@ -40,7 +41,9 @@ BodyResult open_page(const std::string& address, const AppHandle& app) {
   return open_with(app, address);
 }
 
-BodyResult open_store(const AppHandle& app) { return open_with(app, launcher_core::kStorePage); }
+BodyResult open_store(const AppHandle& app) {
+  return open_with(app, launcher_core::kStorePage);
+}
 
 Result<fs::path> folder_to_open(const Launcher& launcher, FolderKind folder, const std::string& id) {
   fs::path path;

@@ -33,7 +33,9 @@ UpdateSetup system_update_setup() {
   return setup;
 }
 
-BodyResult find_update(const Launcher& launcher) { return find_update_using(launcher, system_update_setup()); }
+BodyResult find_update(const Launcher& launcher) {
+  return find_update_using(launcher, system_update_setup());
+}
 
 BodyResult find_update_using(const Launcher& launcher, const UpdateSetup& setup) {
   const std::string& feed = launcher.endpoints().update_feed;
@@ -44,21 +46,23 @@ BodyResult find_update_using(const Launcher& launcher, const UpdateSetup& setup)
   return launcher_core::update_to_json(*newer);
 }
 
-BodyResult install_update(const Launcher& launcher, Jobs& jobs, const UpdateArg& update, const AppHandle& app) {
+BodyResult install_update(const Launcher& launcher, Jobs& jobs, const UpdateArg& update,
+                          const AppHandle& app) {
   return install_update_using(launcher, jobs, update, app, system_update_setup());
 }
 
 BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const UpdateArg& update,
                                 const AppHandle& app, const UpdateSetup& setup) {
   const auto progress = progress_reporter(app, kUpdateJob);
-  LC_TRY_ASSIGN(const fs::path download, run_job(jobs, kUpdateJob, [&](std::stop_token stop) -> Result<fs::path> {
-                  LC_TRY(launcher_core::update_download_path(launcher.data_dir(), update.version));
-                  // The page's copy of the offer counts only as far as the feed
-                  // still proves it: nothing unsigned is downloaded or run.
-                  LC_TRY(launcher_core::confirm_offered_update(launcher.client(), launcher.endpoints().update_feed,
-                                                               setup.public_key, kVersion, update, stop));
-                  return launcher_core::download_update(launcher, update, progress, stop);
-                }));
+  LC_TRY_ASSIGN(
+      const fs::path download, run_job(jobs, kUpdateJob, [&](std::stop_token stop) -> Result<fs::path> {
+        LC_TRY(launcher_core::update_download_path(launcher.data_dir(), update.version));
+        // The page's copy of the offer counts only as far as the feed
+        // still proves it: nothing unsigned is downloaded or run.
+        LC_TRY(launcher_core::confirm_offered_update(launcher.client(), launcher.endpoints().update_feed,
+                                                     setup.public_key, kVersion, update, stop));
+        return launcher_core::download_update(launcher, update, progress, stop);
+      }));
   if (!setup.app_image) return fail(ErrorKind::NotFound, "the AppImage that is running");
   LC_TRY(launcher_core::replace_app_image(download, *setup.app_image, update.sha256));
   LC_TRY(setup.relaunch(*setup.app_image));
@@ -72,7 +76,8 @@ BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const Upda
 launcher_core::Status relaunch_app_image(const fs::path& app_image) {
   static constexpr const char* kScript = "sleep 1; exec \"$0\" \"$@\"";
   posix_spawnattr_t attributes;
-  if (const int error = posix_spawnattr_init(&attributes); error != 0) return launcher_core::fail_errno(error);
+  if (const int error = posix_spawnattr_init(&attributes); error != 0)
+    return launcher_core::fail_errno(error);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   const std::string path = app_image.string();
   char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(kScript),

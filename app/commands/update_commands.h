@@ -35,7 +35,8 @@ UpdateSetup system_update_setup();
 
 BodyResult find_update(const Launcher& launcher);
 BodyResult find_update_using(const Launcher& launcher, const UpdateSetup& setup);
-BodyResult install_update(const Launcher& launcher, Jobs& jobs, const UpdateArg& update, const AppHandle& app);
+BodyResult install_update(const Launcher& launcher, Jobs& jobs, const UpdateArg& update,
+                          const AppHandle& app);
 BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const UpdateArg& update,
                                 const AppHandle& app, const UpdateSetup& setup);
 

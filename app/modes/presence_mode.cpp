@@ -48,12 +48,14 @@ PresenceHooks system_presence_hooks() {
 }
 
 void run_presence(const PresenceCall& call, const PresenceConfig& config, const PresenceHooks& hooks) {
-  const nlohmann::json activity = presence_activity(call.details, call.state, unix_seconds_now(), config.cloud_url);
+  const nlohmann::json activity =
+      presence_activity(call.details, call.state, unix_seconds_now(), config.cloud_url);
   launcher_core::UniqueFd socket;
   while (hooks.game_running(call.pid)) {
     if (!socket) {
       socket = connect_client(hooks.env);
-      if (socket && !discord_exchange(socket.get(), kDiscordHandshake, discord_handshake(config.discord_app_id))) {
+      if (socket &&
+          !discord_exchange(socket.get(), kDiscordHandshake, discord_handshake(config.discord_app_id))) {
         socket.reset();
       }
     }

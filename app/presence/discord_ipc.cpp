@@ -1,6 +1,7 @@
 #include "app/presence/discord_ipc.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace vantorel {
 
@@ -88,7 +88,8 @@ bool discord_exchange(int socket, std::uint32_t opcode, const nlohmann::json& va
   std::uint64_t remaining = get_u32(header.data() + 4);
   std::array<std::uint8_t, kDiscardBuffer> discard{};
   while (remaining > 0) {
-    const std::size_t want = remaining < discard.size() ? static_cast<std::size_t>(remaining) : discard.size();
+    const std::size_t want =
+        remaining < discard.size() ? static_cast<std::size_t>(remaining) : discard.size();
     const ssize_t n = read_up_to(socket, discard.data(), want);
     if (n < 0) return false;
     // A reply cut short still counts: only its opcode matters.

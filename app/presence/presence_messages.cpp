@@ -4,8 +4,8 @@
 
 namespace vantorel {
 
-nlohmann::json presence_activity(std::string_view details, std::string_view state, std::uint64_t start_seconds,
-                                 std::string_view cloud_url) {
+nlohmann::json presence_activity(std::string_view details, std::string_view state,
+                                 std::uint64_t start_seconds, std::string_view cloud_url) {
   nlohmann::json activity = nlohmann::json::object();
   activity["details"] = details;
   activity["state"] = state;
@@ -14,9 +14,12 @@ nlohmann::json presence_activity(std::string_view details, std::string_view stat
   return activity;
 }
 
-nlohmann::json discord_handshake(std::string_view app_id) { return {{"client_id", app_id}, {"v", 1}}; }
+nlohmann::json discord_handshake(std::string_view app_id) {
+  return {{"client_id", app_id}, {"v", 1}};
+}
 
-nlohmann::json set_activity_command(std::uint32_t pid, const nlohmann::json& activity, std::string_view nonce) {
+nlohmann::json set_activity_command(std::uint32_t pid, const nlohmann::json& activity,
+                                    std::string_view nonce) {
   return {{"args", {{"activity", activity}, {"pid", pid}}}, {"cmd", "SET_ACTIVITY"}, {"nonce", nonce}};
 }
 

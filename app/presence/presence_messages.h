@@ -16,12 +16,13 @@ namespace vantorel {
 
 // {"assets": {"large_image": cloud_url + "/discord.png", "large_text": "Vantorel"},
 //  "details", "state", "timestamps": {"start"}}.
-nlohmann::json presence_activity(std::string_view details, std::string_view state, std::uint64_t start_seconds,
-                                 std::string_view cloud_url);
+nlohmann::json presence_activity(std::string_view details, std::string_view state,
+                                 std::uint64_t start_seconds, std::string_view cloud_url);
 // {"client_id", "v": 1}.
 nlohmann::json discord_handshake(std::string_view app_id);
 // {"args": {"activity", "pid"}, "cmd": "SET_ACTIVITY", "nonce"}.
-nlohmann::json set_activity_command(std::uint32_t pid, const nlohmann::json& activity, std::string_view nonce);
+nlohmann::json set_activity_command(std::uint32_t pid, const nlohmann::json& activity,
+                                    std::string_view nonce);
 // "SystemTime { tv_sec: S, tv_nsec: N }": unique per command, since the clock moves on.
 std::string activity_nonce(const timespec& now);
 

@@ -13,7 +13,8 @@ constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 constexpr std::array<std::int8_t, 256> standard_values() {
   std::array<std::int8_t, 256> values{};
   values.fill(-1);
-  for (std::size_t i = 0; i < kStandard.size(); ++i) values[static_cast<unsigned char>(kStandard[i])] = static_cast<std::int8_t>(i);
+  for (std::size_t i = 0; i < kStandard.size(); ++i)
+    values[static_cast<unsigned char>(kStandard[i])] = static_cast<std::int8_t>(i);
   return values;
 }
 constexpr auto kValues = standard_values();

@@ -19,15 +19,21 @@ struct CtxFree {
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 
-Bn bn() { return Bn(BN_new()); }
+Bn bn() {
+  return Bn(BN_new());
+}
 Bn bn_word(BN_ULONG value) {
   Bn n = bn();
   BN_set_word(n.get(), value);
   return n;
 }
 
-const BIGNUM* raw(const Bn& n) { return n.get(); }
-const BIGNUM* raw(const BIGNUM& n) { return &n; }
+const BIGNUM* raw(const Bn& n) {
+  return n.get();
+}
+const BIGNUM* raw(const BIGNUM& n) {
+  return &n;
+}
 
 // Arithmetic modulo p = 2^255 - 19, just enough to decode a point and
 // multiply it by 8. Speed does not matter here: one check per feed.
@@ -136,7 +142,9 @@ const Field& field() {
 
 }  // namespace
 
-bool is_curve_point(const std::array<std::uint8_t, 32>& encoded) { return decode(field(), encoded).has_value(); }
+bool is_curve_point(const std::array<std::uint8_t, 32>& encoded) {
+  return decode(field(), encoded).has_value();
+}
 
 bool is_small_order_point(const std::array<std::uint8_t, 32>& encoded) {
   const Field& f = field();
@@ -147,7 +155,8 @@ bool is_small_order_point(const std::array<std::uint8_t, 32>& encoded) {
   return BN_is_zero(q.x.get()) && BN_is_one(q.y.get());
 }
 
-bool verify_ed25519_strict(const Ed25519Key& key, const Ed25519Signature& signature, std::string_view message) {
+bool verify_ed25519_strict(const Ed25519Key& key, const Ed25519Signature& signature,
+                           std::string_view message) {
   std::array<std::uint8_t, 32> r{};
   std::copy_n(signature.begin(), r.size(), r.begin());
   if (!is_curve_point(key) || is_small_order_point(key)) return false;

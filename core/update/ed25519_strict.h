@@ -14,7 +14,8 @@ namespace launcher_core {
 using Ed25519Key = std::array<std::uint8_t, 32>;
 using Ed25519Signature = std::array<std::uint8_t, 64>;
 
-bool verify_ed25519_strict(const Ed25519Key& key, const Ed25519Signature& signature, std::string_view message);
+bool verify_ed25519_strict(const Ed25519Key& key, const Ed25519Signature& signature,
+                           std::string_view message);
 
 // Whether 32 bytes are the canonical encoding of a curve point (y below the
 // field prime, x recoverable, no "negative" zero).

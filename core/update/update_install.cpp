@@ -1,6 +1,7 @@
 #include "core/update/update_install.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <fmt/format.h>
 #include <vector>
 
 #include "core/fs/paths.h"
@@ -24,7 +24,8 @@ namespace {
 
 std::string lower_case(std::string_view text) {
   std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 

@@ -42,7 +42,8 @@ std::strong_ordering compare_versions(std::string_view a, std::string_view b) {
   // Lexicographic order of the lists is exactly "first unequal number decides,
   // else the longer list".
   if (const auto order = left.numbers <=> right.numbers; order != 0) return order;
-  if (left.has_dash != right.has_dash) return left.has_dash ? std::strong_ordering::less : std::strong_ordering::greater;
+  if (left.has_dash != right.has_dash)
+    return left.has_dash ? std::strong_ordering::less : std::strong_ordering::greater;
   if (const auto order = left.text.size() <=> right.text.size(); order != 0) return order;
   return left.text <=> right.text;
 }

@@ -26,7 +26,9 @@ FakeGame::FakeGame(const std::filesystem::path& folder) {
   }
 }
 
-FakeGame::~FakeGame() { stop(); }
+FakeGame::~FakeGame() {
+  stop();
+}
 
 void FakeGame::stop() {
   if (child_ <= 0) return;

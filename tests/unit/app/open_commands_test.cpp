@@ -77,8 +77,8 @@ TEST_F(OpenCommands, OnlyAddressesThatBeginWithAnAllowedPrefixAreOpened) {
 
   opener_->opened.clear();
   for (const std::string refused :
-       {"", "HTTPS://modrinth.com/", "http://modrinth.com/", "https://modrinth.com.evil.example/", " https://modrinth.com/",
-        "https://Modrinth.com/", "javascript:alert(1)", "file:///etc/passwd"}) {
+       {"", "HTTPS://modrinth.com/", "http://modrinth.com/", "https://modrinth.com.evil.example/",
+        " https://modrinth.com/", "https://Modrinth.com/", "javascript:alert(1)", "file:///etc/passwd"}) {
     EXPECT_EQ(answer(open_page(refused, app_)), not_found(refused));
   }
   EXPECT_TRUE(opener_->opened.empty());
@@ -101,7 +101,8 @@ TEST_F(OpenCommands, TheStoreAndTheOpenersFailure) {
   EXPECT_EQ(opener_->opened, std::vector<std::string>{std::string(kStorePage)});
   opener_->failure = "no application can open it";
   EXPECT_EQ(answer(open_store(app_)), R"({"code":"io","detail":"no application can open it"})");
-  EXPECT_EQ(answer(open_page("https://modrinth.com/", app_)), R"({"code":"io","detail":"no application can open it"})");
+  EXPECT_EQ(answer(open_page("https://modrinth.com/", app_)),
+            R"({"code":"io","detail":"no application can open it"})");
 }
 
 TEST_F(OpenCommands, TheDataFolderWhateverTheId) {
@@ -120,7 +121,8 @@ TEST_F(OpenCommands, AnOwnInstanceOpensItsGameFolderOnlyWhenItExists) {
   EXPECT_EQ(opener_->opened, std::vector<std::string>{file_uri(game)});
 
   EXPECT_EQ(folder(FolderKind::Instance, "Gone"), not_found("Gone"));
-  EXPECT_EQ(folder(FolderKind::Instance, std::nullopt), R"({"code":"data","detail":"unsafe path segment: "})");
+  EXPECT_EQ(folder(FolderKind::Instance, std::nullopt),
+            R"({"code":"data","detail":"unsafe path segment: "})");
   EXPECT_EQ(folder(FolderKind::Instance, ".."), R"({"code":"data","detail":"unsafe path segment: .."})");
 }
 

@@ -51,7 +51,9 @@ std::optional<Frame> read_frame(int fd) {
   return Frame{opcode, body};
 }
 
-void send_bytes(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+void send_bytes(int fd, const std::string& bytes) {
+  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
 
 UniqueFd listen_at(const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -124,11 +126,14 @@ class FakeDiscord {
   std::vector<std::vector<Frame>> connections_;
 };
 
-Response always_answer(int, int, const Frame&) { return {}; }
+Response always_answer(int, int, const Frame&) {
+  return {};
+}
 
 // Hooks of a game that lives for `cycles` checks and an environment of the given variables.
 struct TestHooks {
-  explicit TestHooks(int cycles, std::map<std::string, std::string> env) : remaining(cycles), vars(std::move(env)) {}
+  explicit TestHooks(int cycles, std::map<std::string, std::string> env)
+      : remaining(cycles), vars(std::move(env)) {}
   PresenceHooks hooks() {
     PresenceHooks h;
     h.game_running = [this](std::uint32_t pid) {
@@ -171,7 +176,9 @@ TEST(PresenceMessages, TheActivityAndTheHandshakeInByteOrderOfKeys) {
   EXPECT_EQ(set_activity_command(7, nlohmann::json::object(), "n").dump(),
             R"({"args":{"activity":{},"pid":7},"cmd":"SET_ACTIVITY","nonce":"n"})");
   EXPECT_EQ(activity_nonce(timespec{1700000000, 5}), "SystemTime { tv_sec: 1700000000, tv_nsec: 5 }");
-  EXPECT_EQ(discord_frame(1, "ab"), std::string("\x01\x00\x00\x00\x02\x00\x00\x00" "ab", 10));
+  EXPECT_EQ(discord_frame(1, "ab"), std::string("\x01\x00\x00\x00\x02\x00\x00\x00"
+                                                "ab",
+                                                10));
 }
 
 TEST(PresenceMessages, SocketFoldersFollowTheEnvironment) {
@@ -237,10 +244,12 @@ TEST(Presence, FindsTheFirstSocketInFolderOrderAndRepeatsTheActivity) {
     EXPECT_EQ(command["args"]["pid"], 4242);
     auto activity = command["args"]["activity"];
     const std::uint64_t start = activity["timestamps"]["start"];
-    EXPECT_EQ(activity.dump(), presence_activity(kCall.details, kCall.state, start, kConfig.cloud_url).dump());
+    EXPECT_EQ(activity.dump(),
+              presence_activity(kCall.details, kCall.state, start, kConfig.cloud_url).dump());
     EXPECT_GT(start, 1'600'000'000u);
     const std::string nonce = command["nonce"];
-    EXPECT_TRUE(std::regex_match(nonce, std::regex(R"(SystemTime \{ tv_sec: \d+, tv_nsec: \d+ \})"))) << nonce;
+    EXPECT_TRUE(std::regex_match(nonce, std::regex(R"(SystemTime \{ tv_sec: \d+, tv_nsec: \d+ \})")))
+        << nonce;
     nonces.insert(nonce);
   }
   EXPECT_EQ(nonces.size(), 3u);

@@ -16,7 +16,8 @@ namespace {
 template <std::size_t N>
 std::array<std::uint8_t, N> from_hex(std::string_view hex) {
   std::array<std::uint8_t, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(2 * i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(2 * i, 2)), nullptr, 16));
   return out;
 }
 
@@ -24,15 +25,18 @@ std::array<std::uint8_t, N> from_hex(std::string_view hex) {
 constexpr std::string_view kSeed1 = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
 constexpr std::string_view kKey1 = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 constexpr std::string_view kSignature1 =
-    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b";
+    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0"
+    "595bbe24655141438e7a100b";
 constexpr std::string_view kKey2 = "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c";
 constexpr std::string_view kSignature2 =
-    "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00";
+    "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eae"
+    "b4302aeeb00d291612bb0c00";
 
 // The group order L, little-endian.
 constexpr std::string_view kOrder = "edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010";
 
-bool plain_openssl_verify(const Ed25519Key& key, const Ed25519Signature& signature, std::string_view message) {
+bool plain_openssl_verify(const Ed25519Key& key, const Ed25519Signature& signature,
+                          std::string_view message) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()), EVP_PKEY_free);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
@@ -45,7 +49,9 @@ struct BnDelete {
   void operator()(BIGNUM* n) const { BN_free(n); }
 };
 using Bn = std::unique_ptr<BIGNUM, BnDelete>;
-Bn little_endian(const std::uint8_t* bytes, int size) { return Bn(BN_lebin2bn(bytes, size, nullptr)); }
+Bn little_endian(const std::uint8_t* bytes, int size) {
+  return Bn(BN_lebin2bn(bytes, size, nullptr));
+}
 
 // A signature whose R is the identity point and which satisfies the
 // verification equation for the seed's key: s = H(R || A || M) * a mod L.
@@ -134,11 +140,11 @@ TEST(Ed25519Strict, SmallOrderPointsAreTheEightTorsionPoints) {
     bool small;
   };
   const Case cases[] = {
-      {"0100000000000000000000000000000000000000000000000000000000000000", true, true},   // identity
-      {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", true, true},   // order 2
-      {"0000000000000000000000000000000000000000000000000000000000000000", true, true},   // order 4
-      {"0000000000000000000000000000000000000000000000000000000000000080", true, true},   // order 4
-      {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05", true, true},   // order 8
+      {"0100000000000000000000000000000000000000000000000000000000000000", true, true},  // identity
+      {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", true, true},  // order 2
+      {"0000000000000000000000000000000000000000000000000000000000000000", true, true},  // order 4
+      {"0000000000000000000000000000000000000000000000000000000000000080", true, true},  // order 4
+      {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05", true, true},  // order 8
       {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85", true, true},
       {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", true, true},
       {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa", true, true},

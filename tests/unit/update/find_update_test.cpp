@@ -16,15 +16,18 @@ class FindUpdate : public vantorel_test::UpdateFixture {
  protected:
   vantorel::commands::BodyResult find() { return find_update_using(launcher_, setup()); }
   std::string feed_with(const std::string& payload, const std::string& signature) const {
-    return nlohmann::json{{"payload", base64_encode(payload)}, {"signature", base64_encode(signature)}}.dump();
+    return nlohmann::json{{"payload", base64_encode(payload)}, {"signature", base64_encode(signature)}}
+        .dump();
   }
 };
 
 }  // namespace
 
 TEST(FeedAddress, EveryJsonBecomesThePlatformsJson) {
-  EXPECT_EQ(feed_address("https://c.example/updates/latest.json"), "https://c.example/updates/latest-linux.json");
-  EXPECT_EQ(feed_address("https://c.example/a.json/latest.json"), "https://c.example/a-linux.json/latest-linux.json");
+  EXPECT_EQ(feed_address("https://c.example/updates/latest.json"),
+            "https://c.example/updates/latest-linux.json");
+  EXPECT_EQ(feed_address("https://c.example/a.json/latest.json"),
+            "https://c.example/a-linux.json/latest-linux.json");
   EXPECT_EQ(feed_address("https://c.example/updates/latest"), "https://c.example/updates/latest");
 }
 
@@ -74,9 +77,9 @@ TEST_F(FindUpdate, EveryFailedProofIsTheSameIntegrityError) {
   bad_digest[5] = 'g';
   auto signed_with = [&](nlohmann::ordered_json update) { return signer_.feed(update.dump()); };
   const std::string cases[] = {
-      feed_with(changed, signature),                       // payload changed after signing
-      feed_with(payload, signature.substr(0, 63)),         // signature of 63 bytes
-      feed_with(payload, signature + "x"),                 // signature of 65 bytes
+      feed_with(changed, signature),                                      // payload changed after signing
+      feed_with(payload, signature.substr(0, 63)),                        // signature of 63 bytes
+      feed_with(payload, signature + "x"),                                // signature of 65 bytes
       feed_with(payload, TestSigner::bytes(TestSigner().sign(payload))),  // another author
       R"({"payload":"not base64!","signature":"AAAA"})",
       signed_with({{"version", "0.2.0"}, {"url", "u"}, {"sha256", short_digest}, {"size", 1}}),

@@ -50,7 +50,8 @@ class InstallUpdate : public vantorel_test::UpdateFixture {
 
   vantorel::Jobs jobs_;
   vantorel::AppHandle app_;
-  std::shared_ptr<vantorel_test::RecordingEvents> events_ = std::make_shared<vantorel_test::RecordingEvents>();
+  std::shared_ptr<vantorel_test::RecordingEvents> events_ =
+      std::make_shared<vantorel_test::RecordingEvents>();
   std::vector<int> exit_codes_;
 };
 
@@ -91,7 +92,8 @@ TEST_F(InstallUpdate, AVersionThatIsNoSafeFileNameFailsBeforeAnyRequest) {
     auto u = update();
     u.version = version;
     EXPECT_EQ(error_json(install(u)),
-              nlohmann::json({{"code", "data"}, {"detail", std::string("unsafe path segment: ") + version}}).dump());
+              nlohmann::json({{"code", "data"}, {"detail", std::string("unsafe path segment: ") + version}})
+                  .dump());
   }
   EXPECT_TRUE(server_.requests().empty());
   expect_untouched();
@@ -152,8 +154,10 @@ TEST_F(InstallUpdate, CancelStopsTheDownloadAndLeavesTheAppImage) {
   slow.pause = std::chrono::milliseconds(1'500);
   server_.on(kFilePath, slow);
   std::jthread canceller([this](std::stop_token stop) {
-    while (!stop.stop_requested() && server_.count(kFilePath) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    while (!stop.stop_requested() && !jobs_.cancel("update")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stop.stop_requested() && server_.count(kFilePath) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stop.stop_requested() && !jobs_.cancel("update"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   EXPECT_EQ(error_json(install(update())), R"({"code":"cancelled","detail":"cancelled"})");
   expect_untouched();

@@ -1,5 +1,3 @@
-#include "core/update/update_install.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <thread>
 
 #include "app/commands/update_commands.h"
+#include "core/update/update_install.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/update/update_fixture.h"
 
@@ -58,8 +57,8 @@ TEST(RelaunchAppImage, TheNewFileStartsAfterwardsWithoutArguments) {
   TempDir dir;
   const auto marker = dir / "started";
   const auto app = dir / "run.AppImage";
-  write_text(app, "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".part' && mv '" + marker.string() + ".part' '" +
-                      marker.string() + "'\n");
+  write_text(app, "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".part' && mv '" + marker.string() +
+                      ".part' '" + marker.string() + "'\n");
   std::filesystem::permissions(app, std::filesystem::perms::owner_all);
   ASSERT_TRUE(vantorel::commands::relaunch_app_image(app));
   // The shell waits a second first; allow it plenty.

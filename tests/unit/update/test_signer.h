@@ -19,7 +19,8 @@ class TestSigner {
   TestSigner() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free) {}
   // From a 32-byte seed (the private key of RFC 8032).
   explicit TestSigner(const std::array<std::uint8_t, 32>& seed)
-      : key_(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()), EVP_PKEY_free) {}
+      : key_(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()),
+             EVP_PKEY_free) {}
 
   std::array<std::uint8_t, 32> public_key() const {
     std::array<std::uint8_t, 32> out{};

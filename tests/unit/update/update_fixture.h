@@ -33,9 +33,12 @@ class UpdateFixture : public ::testing::Test {
 
   // The payload of an update of the served file, with the given version.
   nlohmann::ordered_json update_of(const std::string& version) const {
-    return {{"version", version}, {"url", url(kFilePath)}, {"sha256", sha256_of(file_)}, {"size", file_.size()}};
+    return {
+        {"version", version}, {"url", url(kFilePath)}, {"sha256", sha256_of(file_)}, {"size", file_.size()}};
   }
-  void offer_payload(const std::string& payload) { server_.on(kFeedPath, Answer::json(signer_.feed(payload))); }
+  void offer_payload(const std::string& payload) {
+    server_.on(kFeedPath, Answer::json(signer_.feed(payload)));
+  }
   void offer(const nlohmann::ordered_json& update) { offer_payload(update.dump()); }
 
   vantorel::commands::UpdateSetup setup() {

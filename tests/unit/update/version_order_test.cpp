@@ -15,14 +15,15 @@ struct Newer {
 
 TEST(VersionOrder, EachPairIsOrderedNewerFirst) {
   const Newer cases[] = {
-      {"0.1.7", "0.1.6"},         {"0.1.10", "0.1.9"},        {"0.2", "0.1.6"},
-      {"0.1.6.1", "0.1.6"},       {"0.1.6.0", "0.1.6"},       {"0.1.6", "0.1.6-beta"},
-      {"0.1.7-beta", "0.1.6"},    {"0.1.6+2", "0.1.6"},       {"0.1.6", "0.1.6+build-2"},
-      {"rel0.1.7", "0.1.6"},      {"0.1.6", "rel1.0"},        {"0.1.6-b", "0.1.6-a"},
-      {"1.2.0", "1.2"},           {"18446744073709551615", "1"},
+      {"0.1.7", "0.1.6"},      {"0.1.10", "0.1.9"},           {"0.2", "0.1.6"},
+      {"0.1.6.1", "0.1.6"},    {"0.1.6.0", "0.1.6"},          {"0.1.6", "0.1.6-beta"},
+      {"0.1.7-beta", "0.1.6"}, {"0.1.6+2", "0.1.6"},          {"0.1.6", "0.1.6+build-2"},
+      {"rel0.1.7", "0.1.6"},   {"0.1.6", "rel1.0"},           {"0.1.6-b", "0.1.6-a"},
+      {"1.2.0", "1.2"},        {"18446744073709551615", "1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(compare_versions(c.newer, c.older), std::strong_ordering::greater) << c.newer << " > " << c.older;
+    EXPECT_EQ(compare_versions(c.newer, c.older), std::strong_ordering::greater)
+        << c.newer << " > " << c.older;
     EXPECT_EQ(compare_versions(c.older, c.newer), std::strong_ordering::less) << c.older << " < " << c.newer;
   }
   EXPECT_EQ(compare_versions("0.1.6", "0.1.6"), std::strong_ordering::equal);
