@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "app/commands/command_body.h"
+#include "core/accounts/account_services.h"
 #include "core/accounts/skin_model.h"
 #include "core/theme/image_slot.h"
+#include "core/theme/theme.h"
 
 namespace vantorel::commands {
 
-// An instance's look as save_theme receives it. Until the theme record exists
-// this holds the object as sent.
-struct ThemeArg {
-  launcher_core::json::Value value;
-};
+// An instance's look as save_theme receives it from the page.
+using ThemeArg = launcher_core::Theme;
 
 Result<ThemeArg> read_record(std::type_identity<ThemeArg>, const launcher_core::json::Value& value);
 
@@ -38,5 +37,15 @@ BodyResult save_theme(const Launcher& launcher, const std::string& id, const The
 BodyResult pick_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot,
                             const AppHandle& app);
 BodyResult clear_theme_image(const Launcher& launcher, const std::string& id, launcher_core::ImageSlot slot);
+
+// The profile bodies with their account services given: the program's
+// keyring, configuration and clock, or a test's.
+BodyResult wardrobe_using(const Launcher& launcher, const launcher_core::AccountServices& services);
+BodyResult wear_skin_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                           launcher_core::SkinModel model, const std::string& image);
+BodyResult change_skin_model_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                                   launcher_core::SkinModel model);
+BodyResult choose_cape_using(const Launcher& launcher, const launcher_core::AccountServices& services,
+                             const std::optional<std::string>& cape);
 
 }  // namespace vantorel::commands

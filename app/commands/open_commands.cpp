@@ -1,7 +1,7 @@
 #include "app/commands/open_commands.h"
 
 #include "core/fs/paths.h"
-#include "core/instances/album_dir.h"
+#include "core/instances/capture_paths.h"
 #include "core/instances/instance_store.h"
 #include "core/platform/desktop_pages.h"
 #include "core/platform/file_uri.h"

@@ -1,15 +1,12 @@
 #include "app/commands/update_commands.h"
 
-#include <spawn.h>
-
 #include <cstdlib>
 
 #include "app/jobs/progress_reporter.h"
 #include "core/config.h"
+#include "core/platform/process_spawn.h"
 #include "core/update/update_feed.h"
 #include "core/update/update_install.h"
-
-extern char** environ;
 
 namespace vantorel {
 extern const char kVersion[];
@@ -74,18 +71,11 @@ BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const Upda
 }
 
 launcher_core::Status relaunch_app_image(const fs::path& app_image) {
-  static constexpr const char* kScript = "sleep 1; exec \"$0\" \"$@\"";
-  posix_spawnattr_t attributes;
-  if (const int error = posix_spawnattr_init(&attributes); error != 0)
-    return launcher_core::fail_errno(error);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const std::string path = app_image.string();
-  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(kScript),
-                  const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return launcher_core::fail_errno(error);
+  launcher_core::SpawnRequest request;
+  request.program = "/bin/sh";
+  // The AppImage is $0 of a fixed script, never part of the script's text.
+  request.args = {"-c", "sleep 1; exec \"$0\" \"$@\"", app_image.string()};
+  LC_TRY(launcher_core::spawn_process(request));
   return {};
 }
 

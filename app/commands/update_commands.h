@@ -41,7 +41,7 @@ BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const Upda
                                 const AppHandle& app, const UpdateSetup& setup);
 
 // Starts, without waiting, /bin/sh -c 'sleep 1; exec "$0" "$@"' with the
-// AppImage as $0, in a session of its own so that it outlives this process.
+// AppImage as $0, in a process group of its own so that it outlives this one.
 launcher_core::Status relaunch_app_image(const std::filesystem::path& app_image);
 
 }  // namespace vantorel::commands

@@ -56,17 +56,6 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
                      key);
 }
 
-launcher_core::LauncherError unknown_word_error(const json::Value& value,
-                                                const std::vector<std::string_view>& words) {
-  std::string expected;
-  for (const auto word : words) {
-    if (!expected.empty()) expected += ", ";
-    expected += fmt::format("`{}`", word);
-  }
-  return json::error_at(fmt::format("unknown variant `{}`, expected one of {}", value.text, expected),
-                        value.end);
-}
-
 launcher_core::Result<std::filesystem::path> read_path(const json::Value& value) {
   LC_TRY_ASSIGN(std::string text, json::read_string(value));
   return std::filesystem::path(std::move(text));

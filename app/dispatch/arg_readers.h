@@ -85,10 +85,6 @@ template <>
 struct KindWords<launcher_core::FolderKind>
     : WordTableKindWords<launcher_core::FolderKind, 3, launcher_core::kFolderKindWords> {};
 
-// "unknown variant `x`, expected one of `a`, `b`" at the value's position.
-launcher_core::LauncherError unknown_word_error(const launcher_core::json::Value& value,
-                                                const std::vector<std::string_view>& words);
-
 template <class E>
 launcher_core::Result<E> read_kind_word(const launcher_core::json::Value& value) {
   LC_TRY_ASSIGN(const std::string word, launcher_core::json::read_string(value));
@@ -96,7 +92,7 @@ launcher_core::Result<E> read_kind_word(const launcher_core::json::Value& value)
   std::vector<std::string_view> words;
   for (std::size_t i = 0; i < KindWords<E>::count; ++i)
     words.push_back(KindWords<E>::word(static_cast<E>(i)));
-  return std::unexpected(unknown_word_error(value, words));
+  return std::unexpected(launcher_core::json::unknown_variant(value, words));
 }
 
 launcher_core::Result<std::filesystem::path> read_path(const launcher_core::json::Value& value);
@@ -122,6 +118,10 @@ launcher_core::Result<T> read_value(const launcher_core::json::Value& value) {
     return read_path(value);
   } else if constexpr (std::is_same_v<T, std::vector<std::filesystem::path>>) {
     return json::read_list<std::filesystem::path>(value, read_path);
+  } else if constexpr (std::is_same_v<T, launcher_core::SkinModel>) {
+    return launcher_core::read_skin_model(value);
+  } else if constexpr (std::is_same_v<T, launcher_core::ImageSlot>) {
+    return launcher_core::read_image_slot(value);
   } else if constexpr (std::is_enum_v<T>) {
     return read_kind_word<T>(value);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {

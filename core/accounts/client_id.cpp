@@ -1,26 +1,12 @@
 #include "core/accounts/client_id.h"
 
 #include "core/config.h"
+#include "core/text/ascii.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
 
 namespace {
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!is_unicode_space(next_code_point(text, next))) break;
-    start = next;
-  }
-  std::size_t end = start;
-  std::size_t i = start;
-  while (i < text.size()) {
-    if (!is_unicode_space(next_code_point(text, i))) end = i;
-  }
-  return text.substr(start, end - start);
-}
 
 bool all_hex(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
@@ -31,15 +17,6 @@ bool is_hyphenated(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
     if (hyphen_place ? text[i] != '-' : !all_hex(text.substr(i, 1))) return false;
-  }
-  return true;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.h"
+#include "core/json/json_value.h"
+#include "core/json/record.h"
 #include "core/text/word_enum.h"
 
 namespace launcher_core {
@@ -17,6 +20,12 @@ inline constexpr std::string_view skin_model_word(SkinModel value) {
 }
 inline constexpr std::optional<SkinModel> skin_model_from_word(std::string_view word) {
   return kSkinModelWords.from_word(word);
+}
+
+// Its word, or an object whose one key is the word and whose value is null.
+inline Result<SkinModel> read_skin_model(const json::Value& value) {
+  LC_TRY_ASSIGN(const std::size_t index, json::read_word(value, kSkinModelWords.words));
+  return static_cast<SkinModel>(index);
 }
 
 }  // namespace launcher_core

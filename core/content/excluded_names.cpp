@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/text/ascii.h"
+
 namespace launcher_core {
 
 namespace {
@@ -20,15 +22,6 @@ constexpr std::array<std::string_view, 13> kExcludedNames = {"screenshots",
                                                              "modlist.html",
                                                              "profileImage",
                                                              "launcher-errors.log"};
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 }  // namespace
 

@@ -54,6 +54,10 @@ std::string compact_json(const nlohmann::json& value);
 // Seconds since 1970 from the real-time clock; 0 before that.
 std::uint64_t unix_now();
 
+// True when the path's metadata can be read, links followed: a file counts
+// as well as a folder, a dangling link does not.
+bool path_exists(const fs::path& path);
+
 // Bytes of a file or, recursively, a folder, links not followed; never fails.
 std::uint64_t folder_size(const fs::path& path);
 

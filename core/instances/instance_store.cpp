@@ -1,6 +1,5 @@
 #include "core/instances/instance_store.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,20 +15,19 @@ namespace launcher_core {
 namespace {
 namespace fs = std::filesystem;
 
-bool is_valid_utf8(std::string_view text) {
-  return utf8_lossy(text) == text;
-}
-
 std::uint64_t recency(const Instance& instance) {
   return instance.last_played ? std::max(*instance.last_played, instance.created) : instance.created;
 }
 }  // namespace
 
-Result<Instance> load_instance(const fs::path& data, std::string_view id) {
+Result<fs::path> instance_file(const fs::path& data, std::string_view id) {
   LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
-  const fs::path path = dir / "instance.json";
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(ErrorKind::NotFound, std::string(id));
+  return dir / "instance.json";
+}
+
+Result<Instance> load_instance(const fs::path& data, std::string_view id) {
+  LC_TRY_ASSIGN(const fs::path path, instance_file(data, id));
+  if (!path_exists(path)) return fail(ErrorKind::NotFound, std::string(id));
   LC_TRY_ASSIGN(const std::string text, read_file(path));
   LC_TRY_ASSIGN(Instance instance, parse_instance(text));
   instance.id = std::string(id);
@@ -37,8 +35,8 @@ Result<Instance> load_instance(const fs::path& data, std::string_view id) {
 }
 
 Status save_instance(const fs::path& data, const Instance& instance) {
-  LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, instance.id));
-  return write_json_atomic(dir / "instance.json", instance_to_json(instance));
+  LC_TRY_ASSIGN(const fs::path path, instance_file(data, instance.id));
+  return write_json_atomic(path, instance_to_json(instance));
 }
 
 std::vector<Instance> list_instances(const fs::path& data) {

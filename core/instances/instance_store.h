@@ -12,6 +12,10 @@
 
 namespace launcher_core {
 
+// instances/<id>/instance.json, the id checked as one path segment. A change
+// of an instance holds this path's PathLock from its load to its save.
+Result<std::filesystem::path> instance_file(const std::filesystem::path& data, std::string_view id);
+
 // instances/<id>/instance.json. NotFound (detail: the id) when the file is
 // missing; the record's id is the folder name, whatever the file says.
 Result<Instance> load_instance(const std::filesystem::path& data, std::string_view id);

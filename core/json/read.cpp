@@ -14,6 +14,15 @@ LauncherError invalid_value(const Value& value, std::string_view expected) {
   return error_at(fmt::format("invalid value: {}, expected {}", describe(value), expected), value.end);
 }
 
+LauncherError unknown_variant(const Value& value, std::span<const std::string_view> words) {
+  std::string expected;
+  for (const auto word : words) {
+    if (!expected.empty()) expected += ", ";
+    expected += fmt::format("`{}`", word);
+  }
+  return error_at(fmt::format("unknown variant `{}`, expected one of {}", value.text, expected), value.end);
+}
+
 Result<bool> read_bool(const Value& value) {
   if (value.type != Type::Bool) return std::unexpected(invalid_type(value, "a boolean"));
   return value.boolean;

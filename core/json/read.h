@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace launcher_core::json {
 
 LauncherError invalid_type(const Value& value, std::string_view expected);
 LauncherError invalid_value(const Value& value, std::string_view expected);
+// "unknown variant `x`, expected one of `a`, `b`" for a text that is none of the words.
+LauncherError unknown_variant(const Value& value, std::span<const std::string_view> words);
 
 Result<bool> read_bool(const Value& value);
 Result<std::string> read_string(const Value& value);
@@ -81,6 +84,16 @@ Result<std::map<std::string, T, std::less<>>> read_text_map(const Value& value, 
   std::map<std::string, T, std::less<>> out;
   for (auto& [key, item] : *entries) out.insert_or_assign(std::move(key), std::move(item));
   return out;
+}
+
+// Field readers of a list and of a sorted map whose items the inner reader reads.
+template <class T>
+FieldReader<std::vector<T>> list_of(FieldReader<T> inner) {
+  return [inner = std::move(inner)](const Value& v) { return read_list<T>(v, inner); };
+}
+template <class T>
+FieldReader<std::map<std::string, T, std::less<>>> text_map_of(FieldReader<T> inner) {
+  return [inner = std::move(inner)](const Value& v) { return read_text_map<T>(v, inner); };
 }
 
 // The typed field readers every record reader offers. `Self` provides

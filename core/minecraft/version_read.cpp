@@ -12,14 +12,11 @@ namespace {
 
 using json::ObjectReader;
 
-template <class T>
-json::FieldReader<std::vector<T>> list_of(json::FieldReader<T> inner) {
-  return [inner = std::move(inner)](const json::Value& v) { return json::read_list<T>(v, inner); };
-}
+using json::list_of;
 
 template <class T>
 json::FieldReader<TextMap<T>> map_of(json::FieldReader<T> inner) {
-  return [inner = std::move(inner)](const json::Value& v) { return json::read_text_map<T>(v, inner); };
+  return json::text_map_of<T>(std::move(inner));
 }
 
 LauncherError no_variant(const json::Value& value, std::string_view name) {

@@ -27,9 +27,15 @@ const std::pair<std::string_view, Field> kHosts[] = {
     {"https://meta.fabricmc.net", &Endpoints::fabric_meta},
     {"https://maven.fabricmc.net", &Endpoints::fabric_meta},
     {"https://maven.minecraftforge.net", &Endpoints::forge_maven},
+    {"https://files.minecraftforge.net", &Endpoints::forge_files},
     {"https://maven.neoforged.net", &Endpoints::neoforge_maven},
     {"https://meta.quiltmc.org", &Endpoints::quilt_meta},
+    {"https://maven.quiltmc.org", &Endpoints::quilt_meta},
     {"https://api.modrinth.com", &Endpoints::modrinth},
+    {"https://cdn.modrinth.com", &Endpoints::modrinth_cdn},
+    {"https://github.com", &Endpoints::github},
+    {"https://raw.githubusercontent.com", &Endpoints::github_raw},
+    {"https://gitlab.com", &Endpoints::gitlab},
 };
 }  // namespace
 
@@ -42,10 +48,13 @@ Endpoints Endpoints::defaults() {
 
 Endpoints Endpoints::all_at(std::string_view base) {
   Endpoints e;
-  for (Field f : {&Endpoints::microsoft_login, &Endpoints::xbox_user, &Endpoints::xsts, &Endpoints::game_services,
-                  &Endpoints::vendor_meta, &Endpoints::vendor_data, &Endpoints::libraries, &Endpoints::assets,
-                  &Endpoints::textures, &Endpoints::mojang_api, &Endpoints::fabric_meta, &Endpoints::quilt_meta,
-                  &Endpoints::forge_maven, &Endpoints::neoforge_maven, &Endpoints::modrinth, &Endpoints::cloud}) {
+  for (Field f : {&Endpoints::microsoft_login, &Endpoints::xbox_user,      &Endpoints::xsts,
+                  &Endpoints::game_services,   &Endpoints::vendor_meta,    &Endpoints::vendor_data,
+                  &Endpoints::libraries,       &Endpoints::assets,         &Endpoints::textures,
+                  &Endpoints::mojang_api,      &Endpoints::fabric_meta,    &Endpoints::quilt_meta,
+                  &Endpoints::forge_maven,     &Endpoints::forge_files,    &Endpoints::neoforge_maven,
+                  &Endpoints::modrinth,        &Endpoints::modrinth_cdn,   &Endpoints::github,
+                  &Endpoints::github_raw,      &Endpoints::gitlab,         &Endpoints::cloud}) {
     e.*f = std::string(base);
   }
   e.update_feed = std::string(base) + "/updates/latest.json";

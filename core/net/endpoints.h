@@ -22,8 +22,14 @@ struct Endpoints {
   std::string fabric_meta = "https://meta.fabricmc.net";
   std::string quilt_meta = "https://meta.quiltmc.org";
   std::string forge_maven = "https://maven.minecraftforge.net";
+  std::string forge_files = "https://files.minecraftforge.net";
   std::string neoforge_maven = "https://maven.neoforged.net";
   std::string modrinth = "https://api.modrinth.com";
+  // The hosts a modpack may fetch its files from.
+  std::string modrinth_cdn = "https://cdn.modrinth.com";
+  std::string github = "https://github.com";
+  std::string github_raw = "https://raw.githubusercontent.com";
+  std::string gitlab = "https://gitlab.com";
   // The maker's own services, from the built-in configuration.
   std::string cloud;
   std::string update_feed;

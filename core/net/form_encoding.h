@@ -18,5 +18,8 @@ std::string form_encode_pairs(const FormPairs& pairs);
 // "+" as a space, %XX as its byte (a malformed escape kept as written),
 // invalid UTF-8 replaced.
 std::string form_decode(std::string_view text);
+// %XX as its byte, everything else (a "+" and a malformed escape too) kept as
+// written: the raw bytes, which need not be UTF-8.
+std::string percent_decode(std::string_view text);
 
 }  // namespace launcher_core

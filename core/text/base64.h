@@ -1,6 +1,5 @@
 #pragma once
-// Base64 of RFC 4648: the standard alphabet with "=" padding, and the
-// URL-safe alphabet without padding.
+// Standard Base64 (alphabet with "+" and "/", "=" fill to a multiple of four).
 
 #include <optional>
 #include <string>
@@ -8,14 +7,10 @@
 
 namespace launcher_core {
 
-enum class Base64Alphabet { Standard, UrlSafeUnpadded };
+std::string base64_encode(std::string_view bytes);
 
-std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet = Base64Alphabet::Standard);
-
-// Strict standard Base64: a length that is a multiple of four, "=" only as
-// the last one or two characters, no white space, and unused low bits of the
-// last character zero, so that every byte string has exactly one accepted
-// text. None for anything else.
-std::optional<std::string> base64_decode(std::string_view text);
+// The bytes of a canonical text only: length a multiple of four, the right
+// "=" fill and no stray bits in the last symbol. None otherwise.
+std::optional<std::string> base64_decode_canonical(std::string_view text);
 
 }  // namespace launcher_core

@@ -55,6 +55,17 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+bool is_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t before = i;
+    // A real U+FFFD is three bytes; a malformed sequence never reads as those.
+    if (next_code_point(bytes, i) == kReplacementChar && bytes.substr(before, 3) != "\xEF\xBF\xBD")
+      return false;
+  }
+  return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -78,6 +89,10 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  return utf8_lossy(bytes) == bytes;
+}
+
 bool is_unicode_space(char32_t cp) {
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
@@ -86,6 +101,20 @@ bool is_unicode_space(char32_t cp) {
     default:
       return cp >= 0x2000 && cp <= 0x200A;
   }
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_unicode_space(next_code_point(text, next))) break;
+    start = next;
+  }
+  std::size_t end = start;
+  for (std::size_t i = start; i < text.size();) {
+    if (!is_unicode_space(next_code_point(text, i))) end = i;
+  }
+  return text.substr(start, end - start);
 }
 
 }  // namespace launcher_core

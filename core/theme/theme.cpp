@@ -1,5 +1,6 @@
 #include "core/theme/theme.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -173,6 +174,68 @@ Ordered theme_to_json(const Theme& t) {
   title["uppercase"] = t.title.uppercase;
   o["title"] = std::move(title);
   return o;
+}
+
+nlohmann::json theme_to_cloud_json(const Theme& theme) {
+  // The plain json object keeps its keys sorted by byte order at every level.
+  return nlohmann::json(theme_to_json(theme));
+}
+
+Theme read_cloud_look(const Value& value) {
+  Value look = value;
+  std::erase_if(look.members, [](const auto& member) { return member.first == "images"; });
+  look.key_positions.resize(look.members.size());  // positions are only used in messages
+  constexpr std::size_t kImagesField = 5;          // its place in the array form
+  if (look.items.size() > kImagesField) {
+    look.items[kImagesField] = Value{};
+    look.items[kImagesField].type = json::Type::Object;
+  }
+  auto theme = read_theme(look);
+  if (!theme) return Theme{};
+  theme->images = Images{};
+  auto normal = normalize_theme(std::move(*theme));
+  return normal ? std::move(*normal) : Theme{};
+}
+
+bool bad_color(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return true;
+  return !std::all_of(text.begin() + 1, text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
+namespace {
+void bound(std::uint16_t& value, std::uint16_t least, std::uint16_t greatest) {
+  value = std::clamp(value, least, greatest);
+}
+}  // namespace
+
+Result<Theme> normalize_theme(Theme theme) {
+  constexpr std::size_t kMostColors = 4;
+  if (theme.colors.size() > kMostColors) theme.colors.resize(kMostColors);
+  const auto refused = [] { return fail(ErrorKind::Data, "color"); };
+  for (const auto& color : theme.colors) {
+    if (bad_color(color)) return refused();
+  }
+  if (theme.accent && bad_color(*theme.accent)) return refused();
+  if (theme.title.color && bad_color(*theme.title.color)) return refused();
+
+  bound(theme.motion.speed, 0, 300);
+  bound(theme.motion.size, 25, 300);
+  bound(theme.motion.strength, 0, 200);
+  bound(theme.angle, 0, 360);
+  bound(theme.shade, 0, 90);
+  bound(theme.blur, 0, 40);
+  for (Frame* frame : {&theme.picture, &theme.banner.frame}) {
+    bound(frame->x, 0, 100);
+    bound(frame->y, 0, 100);
+    bound(frame->zoom, 25, 400);
+  }
+  bound(theme.banner.height, 120, 420);
+  bound(theme.banner.shade, 0, 90);
+  bound(theme.title.size, 50, 200);
+  bound(theme.title.spacing, 5, 50);
+  return theme;
 }
 
 }  // namespace launcher_core

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -98,7 +99,26 @@ struct Theme {
 // with defaults). Colours and bounds are not checked here.
 Result<Theme> read_theme(const json::Value& value);
 
-// Every key in declaration order at every level; absent texts as null.
+// Every key in declaration order at every level; absent texts as null. The
+// same object is stored in instance.json (pretty) and sent to the page (compact).
 nlohmann::ordered_json theme_to_json(const Theme& theme);
+
+// The look as the cloud receives it: the same keys and values, every object
+// with its keys in ascending byte order.
+nlohmann::json theme_to_cloud_json(const Theme& theme);
+
+// A look received from the cloud: read from every key but "images" (its
+// pictures come on their own), normalised, and the default look whenever it
+// cannot be read or normalised, since a creator's broken look must not stop
+// the instance from being joined.
+Theme read_cloud_look(const json::Value& value);
+
+// True unless the text is "#" and six hexadecimal digits (either case).
+bool bad_color(std::string_view text);
+
+// The one check of a look handed in from outside before it is stored: the
+// colours cut to four, every colour text checked (Data "color" at the first
+// bad one), every number brought into its range.
+Result<Theme> normalize_theme(Theme theme);
 
 }  // namespace launcher_core

@@ -5,7 +5,7 @@
 #include "core/net/requests.h"
 #include "core/text/base64.h"
 #include "core/update/ed25519_strict.h"
-#include "core/update/version_order.h"
+#include "core/text/version_compare.h"
 
 namespace launcher_core {
 
@@ -15,7 +15,7 @@ constexpr std::string_view kPlatformTag = "linux";
 
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> decode_exact(std::string_view text) {
-  const auto bytes = base64_decode(text);
+  const auto bytes = base64_decode_canonical(text);
   if (!bytes || bytes->size() != N) return std::nullopt;
   std::array<std::uint8_t, N> out{};
   std::copy(bytes->begin(), bytes->end(), out.begin());
@@ -45,7 +45,7 @@ Result<Update> open_signed_update(std::string_view feed_body, std::string_view p
   LC_TRY_ASSIGN(const Signed feed, read_signed(document));
   const auto key = decode_exact<32>(public_key_base64);
   if (!key) return fail(unsigned_update_error());
-  const auto payload = base64_decode(feed.payload);
+  const auto payload = base64_decode_canonical(feed.payload);
   if (!payload) return fail(unsigned_update_error());
   const auto signature = decode_exact<64>(feed.signature);
   if (!signature) return fail(unsigned_update_error());

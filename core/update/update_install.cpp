@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -15,19 +13,13 @@
 #include "core/net/digest.h"
 #include "core/net/download.h"
 #include "core/platform/unique_fd.h"
+#include "core/text/ascii.h"
 
 namespace launcher_core {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 Status write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -82,7 +74,7 @@ Result<fs::path> download_update(const Launcher& launcher, const Update& update,
   item.url = update.url;
   item.path = target;
   // The engine compares lower-case digests; the feed may write either case.
-  item.hash = lower_case(update.sha256);
+  item.hash = ascii_lowered(update.sha256);
   LC_TRY(download_all(launcher.client(), {item}, true, progress, stop));
   return target;
 }
@@ -103,7 +95,7 @@ Status replace_app_image(const fs::path& download, const fs::path& app_image, st
     ::unlink(copy.c_str());
     return fail(std::move(digest).error());
   }
-  if (*digest != lower_case(sha256)) {
+  if (*digest != ascii_lowered(sha256)) {
     ::unlink(copy.c_str());
     return fail(ErrorKind::Integrity, download.string());
   }

@@ -101,6 +101,9 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
   logged.method = req.method;
   logged.path = req.path;
   logged.body = req.body;
+  for (const auto& [name, part] : req.files) {
+    logged.parts.push_back({part.name, part.filename, part.content_type, part.content});
+  }
   const auto q = req.target.find('?');
   if (q != std::string::npos) logged.query = req.target.substr(q + 1);
   for (const auto& [k, v] : req.headers) logged.headers.emplace_back(k, v);

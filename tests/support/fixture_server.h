@@ -43,11 +43,20 @@ struct Answer {
   }
 };
 
+// One part of a multipart form request.
+struct FormPart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
 struct LoggedRequest {
   std::string method;
   std::string path;
   std::string query;  // raw, without "?"
-  std::string body;
+  std::string body;   // empty for a multipart form, whose parts are below
+  std::vector<FormPart> parts;  // by part name
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> header(const std::string& name) const;
 };

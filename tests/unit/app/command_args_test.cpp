@@ -15,14 +15,12 @@ using Kind = RecordingReply::Kind;
 
 namespace {
 
-std::string not_available_error(std::string_view name) {
-  return R"({"code":"notFound","detail":"the command )" + std::string(name) + R"( is not available yet"})";
-}
-
 struct RefusalCase {
   const char* command;
   const char* args;
   const char* refusal;  // empty: the arguments are accepted
+  // The answer of an accepted call whose body is built (else "not available").
+  const char* answer = nullptr;
 };
 
 void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases) {
@@ -31,6 +29,9 @@ void expect_cases(CommandHarness& harness, const std::vector<RefusalCase>& cases
     if (std::string(c.refusal).empty()) {
       // Accepted: the body ran and answered (its value, or that it is not built yet).
       EXPECT_NE(answer.kind, Kind::Refused) << c.command << " " << c.args << ": " << answer.text;
+      if (c.answer != nullptr) {
+        EXPECT_EQ(answer.text, c.answer) << c.command << " " << c.args;
+      }
     } else {
       EXPECT_EQ(answer.kind, Kind::Refused) << c.command << " " << c.args;
       // The reader's message ends with where the value stands in the JSON text.
@@ -78,7 +79,7 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
   expect_cases(
       harness,
       {
-          {"loader_versions", R"({"loader":"fabric","minecraft":"1.20.1"})", ""},
+          {"loader_versions", R"({"loader":"vanilla","minecraft":"1.20.1"})", "", "[]"},
           {"loader_versions", R"({"loader":"Fabric","minecraft":"1.20.1"})",
            "invalid args `loader` for command `loader_versions`: unknown variant `Fabric`, expected one of "
            "`vanilla`, "
@@ -90,7 +91,8 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
            "`captures`, `data`"},
           {"wear_skin", R"({"model":"slim","image":""})", ""},
           {"wear_skin", R"({"model":1,"image":""})",
-           "invalid args `model` for command `wear_skin`: invalid type: integer `1`, expected a string"},
+           "invalid args `model` for command `wear_skin`: invalid type: integer `1`, expected string or map"},
+          {"wear_skin", R"({"model":{"slim":null},"image":""})", ""},
           {"clear_theme_image", R"({"id":"a","slot":"icon"})", ""},
           {"clear_theme_image", R"({"id":"a","slot":"avatar"})",
            "invalid args `slot` for command `clear_theme_image`: unknown variant `avatar`, expected one of "
@@ -116,8 +118,11 @@ TEST(CommandArgs, RecordsListsAndAnyJson) {
           {"install_update", R"({"update":"0.2.0"})",
            "invalid args `update` for command `install_update`: invalid type: string \"0.2.0\", expected "
            "struct Update"},
-          {"save_theme", R"({"id":"a","theme":[]})",
-           "invalid args `theme` for command `save_theme`: invalid type: sequence, expected struct Theme"},
+          {"save_theme", R"({"id":"a","theme":[]})", ""},
+          {"save_theme", R"({"id":"a","theme":5})",
+           "invalid args `theme` for command `save_theme`: invalid type: integer `5`, expected struct Theme"},
+          {"save_theme", R"({"id":"a","theme":{"angle":-1}})",
+           "invalid args `theme` for command `save_theme`: invalid value: integer `-1`, expected u16"},
           {"update_content", R"({"id":"a","files":["x.jar","y.jar"]})", ""},
           {"update_content", R"({"id":"a","files":["x.jar",2]})",
            "invalid args `files` for command `update_content`: invalid type: integer `2`, expected a string"},
@@ -187,7 +192,8 @@ TEST(CommandArgs, UnparsableArgumentsRefuseTheFirstJsonKey) {
   const auto answer = harness.call("delete_skin", R"({"id":)");
   EXPECT_EQ(answer.kind, Kind::Refused);
   EXPECT_EQ(answer.text.rfind("invalid args `id` for command `delete_skin`: ", 0), 0u) << answer.text;
-  EXPECT_EQ(harness.call("wardrobe", "{oops").text, not_available_error("wardrobe"));
+  // A command without JSON keys never reads the arguments, so it runs.
+  EXPECT_NE(harness.call("saved_skins", "{oops").kind, Kind::Refused);
 }
 
 namespace {

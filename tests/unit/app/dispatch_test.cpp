@@ -24,16 +24,13 @@ bool refused_as_unknown(const RecordingReply::Answer& answer, std::string_view n
   return answer.kind == Kind::Refused && answer.text == "Command " + std::string(name) + " not found";
 }
 
-std::string not_available_error(std::string_view name) {
-  return R"({"code":"notFound","detail":"the command )" + std::string(name) + R"( is not available yet"})";
-}
-
 }  // namespace
 
 TEST(DispatchSelection, OnlyTheExactNameSelectsItsCommand) {
   CommandHarness harness;
-  // play itself reaches its body (which is not built yet); its near misses are refused.
-  EXPECT_EQ(harness.call("play", R"({"id":"x"})").text, not_available_error("play"));
+  // play itself reaches its body (which finds no account in a fresh folder); its near misses are refused.
+  EXPECT_EQ(harness.call("play", R"({"id":"x"})").text,
+            R"({"code":"noAccount","detail":"no account selected"})");
   for (const std::string name : {"Play", "pla", "play ", "", "plays", "PLAY", "abcde"}) {
     auto reply = std::make_shared<RecordingReply>();
     EXPECT_FALSE(dispatch_command(harness.context(), name, R"({"id":"x"})", reply)) << name;

@@ -66,8 +66,7 @@ TEST_F(Erase, WithNothingSignedInItStillSucceeds) {
 }
 
 TEST_F(Erase, ARunningGameRefusesBeforeAnythingIsDeleted) {
-  FakeGame game(dir_ / "runtime");
-  ASSERT_TRUE(game.started());
+  FakeGame game;
   add_instance(game.pid());
   auto erased = erase_data(launcher_, vault_);
   ASSERT_FALSE(erased);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+
 #include "core/fs/files.h"
 #include "tests/support/fake_game.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
-using vantorel_test::FakeGame;
 using vantorel_test::read_text;
 using vantorel_test::TempDir;
 using vantorel_test::write_text;
@@ -227,19 +227,18 @@ TEST(InstanceStore, GameRunningOnlyForALiveJavaExecutable) {
   EXPECT_FALSE(is_game_running(0));
   EXPECT_FALSE(is_game_running(4'000'000'000u));
 
-  FakeGame game(dir.path());
-  ASSERT_TRUE(game.started());
-  EXPECT_TRUE(is_game_running(game.pid()));
+  vantorel_test::FakeGame game;
+  const std::uint32_t pid = game.pid();
+  EXPECT_TRUE(is_game_running(pid));
 
   Instance in = sample("Running", 1, std::nullopt);
-  in.process = game.pid();
+  in.process = pid;
   in.remote = Remote{"r", "a", "c", "public", "available", 0, std::nullopt, std::nullopt};
   ASSERT_TRUE(save_instance(dir.path(), in));
   auto refused = load_instance_for_change(dir.path(), "Running");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::Running);  // the running check comes first
 
-  const std::uint32_t pid = game.pid();
   game.stop();
   EXPECT_FALSE(is_game_running(pid));
   refused = load_instance_for_change(dir.path(), "Running");

@@ -1,0 +1,45 @@
+#include "core/content/content_scan.h"
+
+#include "core/content/content_list.h"
+#include "core/content/mod_metadata.h"
+#include "core/content/sha1_file.h"
+#include "core/content/zip_reader.h"
+
+namespace launcher_core {
+
+Result<ContentStore> hash_content(const Launcher& launcher, std::string_view id) {
+  LC_TRY_ASSIGN(const ContentStore old, read_content_store(launcher, id));
+  LC_TRY_ASSIGN(const std::vector<ContentItem> items, list_content(launcher, id));
+  ContentStore fresh;
+  for (const auto& item : items) {
+    std::string key = store_key(item.kind, item.file);
+    const auto found = old.find(key);
+    if (found != old.end() && found->second.size == item.size) {
+      fresh.insert_or_assign(std::move(key), found->second);
+      continue;
+    }
+    LC_TRY_ASSIGN(const auto path, content_path(launcher, id, item.kind, item.file));
+    LC_TRY_ASSIGN(std::string sha1, sha1_file(path));
+    Known entry;
+    entry.sha1 = std::move(sha1);
+    entry.size = item.size;
+    fresh.insert_or_assign(std::move(key), std::move(entry));
+  }
+  return fresh;
+}
+
+Status read_mod_metadata(const Launcher& launcher, std::string_view id, ContentStore& store) {
+  LC_TRY_ASSIGN(const std::vector<ContentItem> items, list_content(launcher, id));
+  for (const auto& item : items) {
+    const auto found = store.find(store_key(item.kind, item.file));
+    if (found == store.end()) continue;
+    Known& entry = found->second;
+    if (entry.about || (entry.source && entry.source->project)) continue;
+    LC_TRY_ASSIGN(const auto path, content_path(launcher, id, item.kind, item.file));
+    const auto archive = ZipReader::open(path);
+    entry.about = archive ? read_about(*archive) : About{};
+  }
+  return write_content_store(launcher, id, store);
+}
+
+}  // namespace launcher_core

@@ -1,0 +1,120 @@
+#include "core/instances/instance_changes.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/fs/files.h"
+#include "core/fs/paths.h"
+#include "core/instances/instance_names.h"
+#include "core/instances/instance_store.h"
+#include "core/loaders/loader_resolution.h"
+#include "core/minecraft/manifest.h"
+
+namespace launcher_core {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kMinMemoryMb = 1024;
+// Each lost race means the name was taken in between and the next look
+// skips it; this bound only stops a folder that refuses every create.
+constexpr int kMaxFolderClaims = 64;
+
+// UnsupportedVersion carrying the id unless the vendor's version list has it.
+Status require_listed_game_version(const Launcher& launcher, const std::string& minecraft) {
+  LC_TRY_ASSIGN(const minecraft::Manifest manifest, minecraft::load_version_manifest(launcher));
+  LC_TRY(minecraft::find_game_version(manifest.versions, minecraft));
+  return {};
+}
+
+// The loader for a game version that the vendor lists.
+Result<Loader> choose_loader(const Launcher& launcher, const std::string& minecraft, LoaderKind kind,
+                             const std::optional<std::string>& requested, const LoaderResolver& resolve) {
+  LC_TRY(require_listed_game_version(launcher, minecraft));
+  if (resolve) return resolve(kind, minecraft, requested);
+  return resolve_loader_version(launcher, kind, minecraft, requested);
+}
+
+// Picks a free folder name and creates the folder in one step that fails when
+// another creation got there first.
+Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
+  std::error_code ec;
+  fs::create_directories(data / "instances", ec);
+  if (ec) return fail_io(ec);
+  for (int attempt = 1;; ++attempt) {
+    LC_TRY_ASSIGN(std::string id, instance_folder_name(data, name));
+    LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
+    if (::mkdir(dir.c_str(), 0777) == 0) return id;
+    if (errno != EEXIST || attempt == kMaxFolderClaims) return fail_errno(errno);
+  }
+}
+
+}  // namespace
+
+Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
+                                        const std::string& minecraft, LoaderKind kind,
+                                        const std::optional<std::string>& loader_version,
+                                        const LoaderResolver& resolve) {
+  const fs::path& data = launcher.data_dir();
+  LC_TRY_ASSIGN(std::string display_name, normalize_instance_name(name));
+  LC_TRY_ASSIGN(Loader loader, choose_loader(launcher, minecraft, kind, loader_version, resolve));
+  LC_TRY_ASSIGN(std::string id, claim_instance_folder(data, display_name));
+
+  Instance instance;
+  instance.id = std::move(id);
+  instance.name = std::move(display_name);
+  instance.minecraft = minecraft;
+  instance.loader = std::move(loader);
+  instance.created = unix_now();
+
+  LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance.id));
+  std::error_code ec;
+  fs::create_directories(game, ec);
+  if (ec) return fail_io(ec);
+  LC_TRY(save_instance(data, instance));
+  return instance;
+}
+
+std::uint32_t bounded_memory_mb(std::uint32_t requested, std::uint32_t max_mb) {
+  if (requested < kMinMemoryMb) return kMinMemoryMb;
+  return std::min(requested, max_mb);
+}
+
+Result<Instance> edit_instance_record(const fs::path& data, std::string_view id, std::string_view name,
+                                      std::optional<std::uint32_t> memory_mb, std::uint32_t max_memory_mb) {
+  LC_TRY_ASSIGN(const fs::path file, instance_file(data, id));
+  const PathLock lock(file);
+  LC_TRY_ASSIGN(Instance instance, load_instance(data, id));
+  if (!instance.remote) {
+    LC_TRY_ASSIGN(instance.name, normalize_instance_name(name));
+  }
+  instance.memory_mb.reset();
+  if (memory_mb) instance.memory_mb = bounded_memory_mb(*memory_mb, max_memory_mb);
+  LC_TRY(save_instance(data, instance));
+  return instance;
+}
+
+Result<Instance> change_instance_version(const Launcher& launcher, std::string_view id,
+                                         const std::string& minecraft, LoaderKind kind,
+                                         const std::optional<std::string>& loader_version,
+                                         const LoaderResolver& resolve) {
+  const fs::path& data = launcher.data_dir();
+  // The refusals come before any request, and the requests run without the
+  // instance's lock, so an edit meanwhile is not held up by the network.
+  LC_TRY(load_instance_for_change(data, id));
+  LC_TRY_ASSIGN(Loader loader, choose_loader(launcher, minecraft, kind, loader_version, resolve));
+
+  LC_TRY_ASSIGN(const fs::path file, instance_file(data, id));
+  const PathLock lock(file);
+  LC_TRY_ASSIGN(Instance instance, load_instance_for_change(data, id));
+  instance.loader = std::move(loader);
+  instance.minecraft = minecraft;
+  instance.installed = false;
+  LC_TRY(save_instance(data, instance));
+  return instance;
+}
+
+}  // namespace launcher_core

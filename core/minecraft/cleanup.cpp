@@ -1,0 +1,147 @@
+#include "core/minecraft/cleanup.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <thread>
+
+#include "core/fs/paths.h"
+#include "core/install/library_files.h"
+#include "core/install/load_version.h"
+#include "core/instances/instance_store.h"
+#include "core/loaders/maven.h"
+#include "core/minecraft/assets.h"
+#include "core/minecraft/java.h"
+#include "core/minecraft/rules.h"
+
+namespace launcher_core::minecraft {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Status keep_library_files(const fs::path& data, const install::LoadedVersion& loaded, PathSet& keep) {
+  const auto keep_libraries = [&](const std::vector<Library>& libraries) -> Status {
+    for (const auto& library : libraries) {
+      if (!library_applies(library)) continue;
+      for (const auto* artifact : install::library_artifacts(library)) {
+        if (!artifact->path) continue;
+        LC_TRY_ASSIGN(fs::path file, install::library_file(data, *artifact->path));
+        keep.insert(std::move(file));
+      }
+    }
+    return {};
+  };
+  LC_TRY(keep_libraries(loaded.version.libraries));
+  if (!loaded.patching) return {};
+  LC_TRY(keep_libraries(loaded.patching->libraries));
+  for (const std::string_view name : patching_library_names(*loaded.patching)) {
+    LC_TRY_ASSIGN(fs::path file, coordinate_file(data / "libraries", name));
+    keep.insert(std::move(file));
+  }
+  return {};
+}
+
+Status keep_instance_files(const Launcher& launcher, const Instance& instance, KeepSets& keep,
+                           std::stop_token stop) {
+  const fs::path& data = launcher.data_dir();
+  LC_TRY_ASSIGN(const install::LoadedVersion loaded, install::load_version(launcher, instance, false, stop));
+  LC_TRY(keep_library_files(data, loaded, keep.library_files));
+
+  LC_TRY_ASSIGN(fs::path version_folder, version_dir(data, instance.minecraft));
+  keep.version_folders.insert(std::move(version_folder));
+  LC_TRY_ASSIGN(std::optional<fs::path> loader_folder,
+                loader_version_dir(data, instance.loader, instance.minecraft));
+  if (loader_folder) keep.version_folders.insert(std::move(*loader_folder));
+
+  LC_TRY_ASSIGN(const fs::path runtime, runtime_dir(data, runtime_component(loaded.version)));
+  LC_TRY_ASSIGN(fs::path runtime_manifest, runtime_manifest_path(data, runtime_component(loaded.version)));
+  keep.runtime_entries.insert(runtime);
+  keep.runtime_entries.insert(std::move(runtime_manifest));
+
+  LC_TRY_ASSIGN(const AssetIndex index, load_asset_index(launcher, loaded.version.asset_index, false, stop));
+  keep.index_files.insert(data / "assets" / "indexes" /
+                          fmt::format("{}.json", loaded.version.asset_index.id));
+  LC_TRY_ASSIGN(auto objects, asset_object_downloads(data, launcher.endpoints(), index.objects));
+  for (auto& item : objects) keep.object_files.insert(std::move(item.path));
+  return {};
+}
+
+// Every album that exists: one per instance, and each kept album folder of
+// removed instances (one holding a readable album.json).
+std::vector<std::string> album_ids(const fs::path& data) {
+  std::vector<std::string> ids;
+  for (const auto& instance : list_instances(data)) ids.push_back(instance.id);
+  std::error_code ec;
+  fs::directory_iterator it(data / "captures", ec);
+  if (ec) return ids;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code file_ec;
+    if (fs::is_regular_file(it->path() / "album.json", file_ec))
+      ids.push_back(it->path().filename().string());
+  }
+  return ids;
+}
+
+}  // namespace
+
+Result<std::uint64_t> clean_up(const Launcher& launcher, std::stop_token stop) {
+  LC_TRY_ASSIGN(const FifoMutex::Guard guard, launcher.install_lock().lock(stop));
+  KeepSets keep;
+  for (const Instance& instance : list_instances(launcher.data_dir())) {
+    if (instance.process && is_game_running(*instance.process)) return fail(ErrorKind::Running);
+    LC_TRY(keep_instance_files(launcher, instance, keep, stop));
+  }
+  try {
+    return clean_up_task(launcher, keep);
+  } catch (const std::exception&) {
+    return fail(ErrorKind::Cancelled);
+  }
+}
+
+void spawn_clean_up(const Launcher& launcher) {
+  std::thread([launcher] { (void)clean_up(launcher); }).detach();
+}
+
+Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& keep) {
+  const fs::path& data = launcher.data_dir();
+  std::uint64_t freed = prune_tree(data / "libraries", keep.library_files);
+  freed += prune_tree(data / "assets" / "objects", keep.object_files);
+  freed += prune_entries(data / "assets" / "indexes", keep.index_files);
+  freed += prune_entries(data / "versions", keep.version_folders);
+  freed += prune_entries(data / "runtimes", keep.runtime_entries);
+
+  PathSet thumbnails;
+  for (const auto& id : album_ids(data)) {
+    LC_TRY_ASSIGN(fs::path folder, thumbnail_path(data, id));
+    thumbnails.insert(std::move(folder));
+  }
+  freed += prune_entries(data / "cache" / "thumbnails", thumbnails);
+  return freed;
+}
+
+std::vector<std::string_view> patching_library_names(const Patching& patching) {
+  std::vector<std::string_view> names;
+  for (const auto& [key, value] : patching.data) {
+    if (const auto name = strip_brackets(value)) names.push_back(*name);
+  }
+  for (const auto& processor : patching.processors) {
+    names.push_back(processor.jar);
+    names.insert(names.end(), processor.classpath.begin(), processor.classpath.end());
+    for (const auto& arg : processor.args) {
+      if (const auto name = strip_brackets(arg)) names.push_back(*name);
+    }
+    for (const auto& [key, value] : processor.outputs) {
+      if (const auto name = strip_brackets(key)) names.push_back(*name);
+    }
+  }
+  return names;
+}
+
+std::optional<std::string_view> strip_brackets(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  return text.substr(1, text.size() - 2);
+}
+
+}  // namespace launcher_core::minecraft

@@ -1,0 +1,42 @@
+#pragma once
+// The picture files of an instance's look in instances/<id>/theme/, and the
+// changes of a look that the page asks for. Pictures are kept byte for byte
+// under a fresh random name; the look refers to them by that name.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/instances/instance.h"
+#include "core/theme/image_slot.h"
+#include "core/theme/theme.h"
+#include "core/theme/theme_image_file.h"
+
+namespace launcher_core {
+
+// The largest picture accepted, in bytes (40 MiB; exactly this is accepted).
+inline constexpr std::uint64_t kMaxThemeImageBytes = 41'943'040;
+
+// "gif", "png", "webp" or "jpg" from the first bytes alone, or none.
+std::optional<std::string_view> image_extension(std::string_view bytes);
+
+// The slot's picture name inside the look's images.
+std::optional<std::string>& image_of(Images& images, ImageSlot slot);
+
+// The instance, unless it was joined from the cloud (Managed): its look is its creator's.
+Result<Instance> load_editable_instance(const std::filesystem::path& data, std::string_view id);
+
+// Stores a look from the page: normalised, with the instance's own pictures
+// kept whatever the look names.
+Status save_theme_of(const std::filesystem::path& data, std::string_view id, const Theme& theme);
+
+// Sets the slot to a copy of the source picture, or clears it without one.
+// The replaced picture file is removed only after instance.json is written,
+// so a failed save never leaves the look pointing at a missing file.
+Status set_theme_image(const std::filesystem::path& data, std::string_view id, ImageSlot slot,
+                       const std::optional<std::filesystem::path>& source);
+
+}  // namespace launcher_core

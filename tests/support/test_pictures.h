@@ -1,0 +1,31 @@
+#pragma once
+// Pictures made and inspected by tests, through the same image library the
+// program uses.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vantorel_test {
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// The bytes of a picture of one colour in "png" or "jpeg" (alpha only for PNG).
+std::string picture_bytes(int width, int height, const char* format, bool alpha = false, Rgba colour = {});
+// Writes a PNG of one colour, creating its folders.
+void write_png(const std::filesystem::path& path, int width, int height, bool alpha = false, Rgba colour = {});
+
+struct PictureInfo {
+  std::string format;  // as the library names it: "png", "jpeg", ...
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  Rgba centre;  // the pixel in the middle
+};
+
+// Decodes a file whatever its format; throws when it is no picture.
+PictureInfo inspect_picture(const std::filesystem::path& path);
+
+}  // namespace vantorel_test

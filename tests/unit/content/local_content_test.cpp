@@ -1,0 +1,125 @@
+#include "core/content/local_content.h"
+
+#include <gtest/gtest.h>
+
+#include "core/content/content_list.h"
+#include "tests/unit/content/content_fixture.h"
+
+using namespace launcher_core;
+using vantorel_test::ContentFixture;
+using vantorel_test::known;
+using vantorel_test::read_text;
+using vantorel_test::TempDir;
+using vantorel_test::write_text;
+using vantorel_test::write_zip;
+namespace fs = std::filesystem;
+
+TEST(AddLocalFiles, ClassifiesByNameAndArchiveEntries) {
+  ContentFixture f;
+  TempDir src;
+  write_text(src / "Sodium.JAR", "mod");
+  write_text(src / "old.jar.disabled", "old");
+  write_text(src / "notes.txt", "text");
+  write_text(src / "pack.zip.disabled", "x");
+  write_text(src / "broken.zip", "not a zip");
+  write_zip(src / "shader.zip", {{"shaders/a.fsh", "x"}, {"pack.mcmeta", "{}"}});
+  write_zip(src / "pack.zip", {{"pack.mcmeta", "{}"}});
+  write_zip(src / "nested.zip", {{"inner/pack.mcmeta", "{}"}});
+
+  const std::vector<fs::path> paths{src / "Sodium.JAR",        src / "notes.txt",  src / "old.jar.disabled",
+                                    src / "pack.zip.disabled", src / "broken.zip", src / "shader.zip",
+                                    src / "pack.zip",          src / "nested.zip", src.path() / ""};
+  auto rejected = add_local_files(f.launcher(), "inst", paths);
+  ASSERT_TRUE(rejected) << rejected.error().debug();
+  EXPECT_EQ(*rejected,
+            (std::vector<std::string>{"notes.txt", "pack.zip.disabled", "broken.zip", "nested.zip", ""}));
+  EXPECT_EQ(read_text(f.file("mods/Sodium.JAR")), "mod");
+  EXPECT_TRUE(fs::exists(f.file("mods/old.jar.disabled")));
+  EXPECT_TRUE(fs::exists(f.file("shaderpacks/shader.zip")));
+  EXPECT_TRUE(fs::exists(f.file("resourcepacks/pack.zip")));
+
+  auto items = list_content(f.launcher(), "inst");
+  ASSERT_TRUE(items);
+  const auto old =
+      std::find_if(items->begin(), items->end(), [](const auto& i) { return i.file == "old.jar"; });
+  ASSERT_NE(old, items->end());
+  EXPECT_FALSE(old->enabled);
+}
+
+TEST(AddLocalFiles, AFileAlreadyInPlaceIsLeftAlone) {
+  ContentFixture f;
+  f.put("mods/a.jar", "same");
+  auto rejected = add_local_files(f.launcher(), "inst", {f.file("mods/a.jar")});
+  ASSERT_TRUE(rejected) << rejected.error().debug();
+  EXPECT_TRUE(rejected->empty());
+  EXPECT_EQ(read_text(f.file("mods/a.jar")), "same");
+}
+
+TEST(AddLocalFiles, AMissingSourceEndsWithIo) {
+  ContentFixture f;
+  TempDir src;
+  auto result = add_local_files(f.launcher(), "inst", {src / "gone.jar"});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Io);
+}
+
+TEST(SetEnabled, RenamesBetweenTheTwoForms) {
+  ContentFixture f;
+  f.put("mods/a.jar", "a");
+  ASSERT_TRUE(set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", false));
+  EXPECT_TRUE(fs::exists(f.file("mods/a.jar.disabled")));
+  EXPECT_FALSE(fs::exists(f.file("mods/a.jar")));
+  // Already off: nothing to rename.
+  auto again = set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", false);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind(), ErrorKind::Io);
+  EXPECT_TRUE(fs::exists(f.file("mods/a.jar.disabled")));
+  ASSERT_TRUE(set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", true));
+  EXPECT_TRUE(fs::exists(f.file("mods/a.jar")));
+  auto unsafe = set_enabled(f.launcher(), "inst", ContentKind::Mod, "../a.jar", true);
+  ASSERT_FALSE(unsafe);
+  EXPECT_EQ(unsafe.error().kind(), ErrorKind::Data);
+}
+
+TEST(SetEnabled, NeverReplacesTheOtherCopy) {
+  ContentFixture f;
+  f.put("mods/a.jar", "new");
+  f.put("mods/a.jar.disabled", "old");
+  auto result = set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", false);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Io);
+  EXPECT_EQ(read_text(f.file("mods/a.jar")), "new");
+  EXPECT_EQ(read_text(f.file("mods/a.jar.disabled")), "old");
+}
+
+TEST(DiscardContent, DeletesTheDisabledFormAndItsEntry) {
+  ContentFixture f;
+  f.put("mods/x.jar.disabled", "x");
+  f.write_store({{"mods/x.jar", known("s", 1)}, {"mods/y.jar", known("s", 1)}});
+  ASSERT_TRUE(discard_content(f.launcher(), "inst", ContentKind::Mod, "x.jar"));
+  EXPECT_FALSE(fs::exists(f.file("mods/x.jar.disabled")));
+  EXPECT_EQ(f.store().count("mods/x.jar"), 0u);
+  EXPECT_EQ(f.store().count("mods/y.jar"), 1u);
+
+  auto missing = discard_content(f.launcher(), "inst", ContentKind::Mod, "y.jar");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind(), ErrorKind::Io);
+  EXPECT_EQ(f.store().count("mods/y.jar"), 1u);
+}
+
+TEST(LocalContent, GuardRefusesRunningAndManagedInstances) {
+  for (const bool running : {true, false}) {
+    ContentFixture f;
+    f.put("mods/a.jar", "a");
+    if (running) {
+      f.make_running();
+    } else {
+      f.make_managed();
+    }
+    const ErrorKind expected = running ? ErrorKind::Running : ErrorKind::Managed;
+    EXPECT_EQ(add_local_files(f.launcher(), "inst", {}).error().kind(), expected);
+    EXPECT_EQ(set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", false).error().kind(), expected);
+    EXPECT_EQ(discard_content(f.launcher(), "inst", ContentKind::Mod, "a.jar").error().kind(), expected);
+    EXPECT_TRUE(fs::exists(f.file("mods/a.jar")));
+  }
+}

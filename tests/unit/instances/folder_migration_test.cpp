@@ -1,0 +1,116 @@
+#include "core/instances/folder_migration.h"
+
+#include <gtest/gtest.h>
+
+#include "core/instances/instance_store.h"
+#include "tests/support/fake_game.h"
+#include "tests/support/sample_instance.h"
+#include "tests/support/temp_dir.h"
+
+using namespace launcher_core;
+using vantorel_test::TempDir;
+using vantorel_test::write_text;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolderMigration : public testing::Test {
+ protected:
+  Instance make_instance(const std::string& id, const std::string& name, std::uint64_t created = 1) {
+    return vantorel_test::save_sample_instance(data(), id, name, created);
+  }
+  std::vector<std::string> ids() const {
+    std::vector<std::string> out;
+    for (const auto& in : list_instances(data())) out.push_back(in.id);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  const fs::path& data() const { return dir_.path(); }
+
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST(OldFolderForm, IsASlugEndingInEightLowerHexDigits) {
+  for (const char* id : {"3f2a9c1b", "my-world-3f2a9c1b", "-3f2a9c1b", "a--b-00000000"}) {
+    EXPECT_TRUE(has_old_folder_form(id)) << id;
+  }
+  for (const char* id : {"My World", "my-world", "my-world-3F2A9C1B", "my_world-3f2a9c1b", "my-world-3f2a9c1",
+                         "my-world-3f2a9c1b0", "3f2a9c1g", "", "über-3f2a9c1b", "3f2a9c1b-"}) {
+    EXPECT_FALSE(has_old_folder_form(id)) << id;
+  }
+}
+
+TEST_F(FolderMigration, NothingToDoIsNoFailure) {
+  EXPECT_TRUE(migrate_instance_folders(data()));  // no instances folder at all
+  make_instance("Survival", "Survival");
+  EXPECT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"Survival"});
+}
+
+TEST_F(FolderMigration, OldFoldersAreRenamedAfterTheirInstanceWithEverythingInside) {
+  make_instance("my-world-3f2a9c1b", "My: World?");
+  write_text(dir_ / "instances/my-world-3f2a9c1b/minecraft/screenshots/a.png", "shot");
+  write_text(dir_ / "instances/my-world-3f2a9c1b/theme/bg.png", "look");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"My_ World_"});
+  EXPECT_FALSE(fs::exists(dir_ / "instances/my-world-3f2a9c1b"));
+  EXPECT_EQ(vantorel_test::read_text(dir_ / "instances/My_ World_/minecraft/screenshots/a.png"), "shot");
+  EXPECT_EQ(vantorel_test::read_text(dir_ / "instances/My_ World_/theme/bg.png"), "look");
+  // The stored id follows the folder.
+  EXPECT_NE(vantorel_test::read_text(dir_ / "instances/My_ World_/instance.json").find(R"("id": "My_ World_")"),
+            std::string::npos);
+  ASSERT_TRUE(migrate_instance_folders(data()));  // a second start changes nothing
+  EXPECT_EQ(ids(), std::vector<std::string>{"My_ World_"});
+}
+
+TEST_F(FolderMigration, TakenNamesGetNumbersAndTheNewerInstanceGoesFirst) {
+  make_instance("alpha-00000001", "Survival", 10);
+  make_instance("beta-00000002", "Survival", 20);
+  make_instance("Creative", "Creative");
+  make_instance("gamma-00000003", "Creative");
+  fs::create_directories(dir_ / "captures/Kept");
+  make_instance("delta-00000004", "Kept");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(load_instance(data(), "Survival")->created, 20u);
+  EXPECT_EQ(load_instance(data(), "Survival (1)")->created, 10u);
+  EXPECT_TRUE(load_instance(data(), "Creative (1)"));
+  EXPECT_TRUE(load_instance(data(), "Kept (1)"));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"Creative", "Creative (1)", "Kept (1)", "Survival", "Survival (1)"}));
+}
+
+TEST_F(FolderMigration, ANameThatIsItselfAnOldIdMovesOnce) {
+  make_instance("0a1b2c3d", "0a1b2c3d");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"0a1b2c3d (1)"});
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"0a1b2c3d (1)"});
+}
+
+TEST_F(FolderMigration, AnInstanceWhoseGameRunsWaitsForALaterStart) {
+  Instance in = make_instance("run-0000000a", "Running");
+  vantorel_test::FakeGame game;
+  in.process = game.pid();
+  ASSERT_TRUE(save_instance(data(), in));
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"run-0000000a"});
+  game.stop();
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), std::vector<std::string>{"Running"});
+}
+
+TEST_F(FolderMigration, ARefusedRenameLeavesThatInstanceAndGoesOn) {
+  make_instance("blocked-0000000b", "Blocked", 2);
+  make_instance("free-0000000c", "Free", 1);
+  // A dangling link counts as a free name but no folder can be renamed onto it.
+  fs::create_symlink(dir_ / "nowhere", dir_ / "instances/Blocked");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"Free", "blocked-0000000b"}));
+}
+
+TEST_F(FolderMigration, BrokenInstancesAreLeftAlone) {
+  write_text(dir_ / "instances/bad-0000000d/instance.json", "{");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_TRUE(fs::exists(dir_ / "instances/bad-0000000d/instance.json"));
+}
