@@ -4,8 +4,8 @@
 
 #include "core/net/requests.h"
 #include "core/text/base64.h"
-#include "core/update/ed25519_strict.h"
 #include "core/text/version_compare.h"
+#include "core/update/ed25519_strict.h"
 
 namespace launcher_core {
 

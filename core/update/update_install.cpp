@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/net/digest.h"
 #include "core/net/download.h"
@@ -20,19 +21,6 @@ namespace launcher_core {
 namespace fs = std::filesystem;
 
 namespace {
-
-Status write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_errno(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 // Copies the file into a new file at `to` (which must not exist) and gives
 // the digest of the bytes that were written.
@@ -51,7 +39,7 @@ Result<std::string> copy_hashing(const fs::path& from, const fs::path& to, Hashe
     }
     if (n == 0) break;
     hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    LC_TRY(write_all(out.get(), buffer.data(), static_cast<std::size_t>(n)));
+    LC_TRY(write_all(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n))));
   }
   if (::fchmod(out.get(), 0755) != 0) return fail_errno(errno);
   // The rename must not be able to reach the disk before the bytes do.
