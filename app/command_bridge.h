@@ -3,6 +3,7 @@
 // one call, and the services of the window that commands may use.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,11 +49,17 @@ class Dialogs {
                                                          const std::vector<FileFilter>& filters) = 0;
 };
 
-// The application handle some commands take: events, dialogs and the opener.
+// Asks the application to end its event loop with the exit code, from any
+// thread; false when the request cannot be delivered.
+using ExitRequest = std::function<bool(int code)>;
+
+// The application handle some commands take: events, dialogs, the opener and
+// the exit request.
 struct AppHandle {
   std::shared_ptr<EventSink> events;
   std::shared_ptr<Dialogs> dialogs;
   std::shared_ptr<launcher_core::Opener> opener;
+  ExitRequest request_exit;
 };
 
 }  // namespace vantorel

@@ -19,11 +19,6 @@ Result<launcher_core::Settings> read_record(std::type_identity<launcher_core::Se
   return launcher_core::read_settings(value);
 }
 
-Result<UpdateArg> read_record(std::type_identity<UpdateArg>, const launcher_core::json::Value& value) {
-  if (!value.is_object()) return std::unexpected(launcher_core::json::invalid_type(value, "struct Update"));
-  return UpdateArg{value};
-}
-
 namespace {
 // The least game memory the page offers, in MiB.
 constexpr std::uint32_t kMinMemoryMb = 1024;
@@ -65,22 +60,6 @@ BodyResult save_settings(const Launcher& launcher, const launcher_core::Settings
 BodyResult cancel(Jobs& jobs, const std::string& id) {
   jobs.cancel(id);
   return nullptr;
-}
-BodyResult find_update(const Launcher&) {
-  return not_available("find_update");
-}
-BodyResult install_update(const Launcher&, Jobs&, const UpdateArg&, const AppHandle&) {
-  return not_available("install_update");
-}
-BodyResult open_page(const std::string&, const AppHandle&) {
-  return not_available("open_page");
-}
-BodyResult open_store(const AppHandle&) {
-  return not_available("open_store");
-}
-BodyResult open_folder(const Launcher&, launcher_core::FolderKind, const std::optional<std::string>&,
-                       const AppHandle&) {
-  return not_available("open_folder");
 }
 
 }  // namespace vantorel::commands

@@ -12,6 +12,9 @@
 
 namespace launcher_core {
 
+// The entry of the cloud's creator session.
+inline constexpr std::string_view kCreatorVaultEntry = "creator";
+
 class Vault {
  public:
   virtual ~Vault() = default;

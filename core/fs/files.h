@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 // Whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
 
+// Writes all the bytes to an open file, continuing after short and
+// interrupted writes.
+Status write_all(int fd, std::string_view bytes);
+
 // Writes bytes to path (created or truncated), no rename.
 Status write_file(const fs::path& path, std::string_view bytes);
 

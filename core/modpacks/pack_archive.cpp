@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/fs/files.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -54,19 +55,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-Status write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_errno(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 // Reads the entry in blocks; each block goes to `sink`. The checksum is
 // checked by the reader when the last byte has been read.
@@ -131,8 +119,9 @@ Result<std::string> PackArchive::read_text(std::string_view name) const {
 Status PackArchive::extract_to(std::uint64_t index, const std::filesystem::path& target) const {
   FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return fail_errno(errno);
-  LC_TRY(read_entry(archive_.get(), index,
-                    [&](const char* data, std::size_t size) { return write_all(out.get(), data, size); }));
+  LC_TRY(read_entry(archive_.get(), index, [&](const char* data, std::size_t size) {
+    return write_all(out.get(), std::string_view(data, size));
+  }));
   if (::close(out.release()) != 0) return fail_errno(errno);
   return {};
 }

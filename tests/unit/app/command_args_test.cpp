@@ -112,7 +112,9 @@ TEST(CommandArgs, RecordsListsAndAnyJson) {
            "Settings"},
           {"save_settings", R"({"settings":{"memoryMb":-5}})",
            "invalid args `settings` for command `save_settings`: invalid value: integer `-5`, expected u32"},
-          {"install_update", R"({"update":{"version":"0.2.0"}})", ""},
+          {"install_update", R"({"update":{"version":"0.2.0","url":"u","sha256":"s","size":1}})", ""},
+          {"install_update", R"({"update":{"version":"0.2.0"}})",
+           "invalid args `update` for command `install_update`: missing field `url` at line 1 column 29"},
           {"install_update", R"({"update":"0.2.0"})",
            "invalid args `update` for command `install_update`: invalid type: string \"0.2.0\", expected "
            "struct Update"},

@@ -27,7 +27,7 @@ class JobCommandsTest : public ::testing::Test {
   Launcher launcher = launcher_at(data, server);
   vantorel::Jobs jobs;
   std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-  vantorel::AppHandle app{events, nullptr, nullptr};
+  vantorel::AppHandle app{events, nullptr, nullptr, {}};
 };
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "core/update/update_install.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "core/fs/files.h"
+#include "core/fs/paths.h"
+#include "core/net/digest.h"
+#include "core/net/download.h"
+#include "core/platform/unique_fd.h"
+#include "core/text/ascii.h"
+
+namespace launcher_core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copies the file into a new file at `to` (which must not exist) and gives
+// the digest of the bytes that were written.
+Result<std::string> copy_hashing(const fs::path& from, const fs::path& to, Hasher& hasher) {
+  const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return fail_errno(errno);
+  // Never through a link left at the name: the copy must be a file of our own.
+  const UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+  if (!out) return fail_errno(errno);
+  std::vector<char> buffer(1 << 17);
+  while (true) {
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_errno(errno);
+    }
+    if (n == 0) break;
+    hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    LC_TRY(write_all(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n))));
+  }
+  if (::fchmod(out.get(), 0755) != 0) return fail_errno(errno);
+  // The rename must not be able to reach the disk before the bytes do.
+  if (::fsync(out.get()) != 0) return fail_errno(errno);
+  return hasher.finish_hex();
+}
+
+}  // namespace
+
+Result<fs::path> update_download_path(const fs::path& data_dir, std::string_view version) {
+  LC_TRY_ASSIGN(const std::string segment, safe_segment(version));
+  return data_dir / "cache" / "updates" / fmt::format("Vantorel-{}.{}", segment, "AppImage");
+}
+
+Result<fs::path> download_update(const Launcher& launcher, const Update& update, const ProgressFn& progress,
+                                 std::stop_token stop) {
+  LC_TRY_ASSIGN(fs::path target, update_download_path(launcher.data_dir(), update.version));
+  DownloadItem item;
+  item.size = update.size;
+  item.url = update.url;
+  item.path = target;
+  // The engine compares lower-case digests; the feed may write either case.
+  item.hash = ascii_lowered(update.sha256);
+  LC_TRY(download_all(launcher.client(), {item}, true, progress, stop));
+  return target;
+}
+
+fs::path replacement_path(const fs::path& app_image) {
+  fs::path out = app_image;
+  out.replace_extension("new");
+  return out;
+}
+
+Status replace_app_image(const fs::path& download, const fs::path& app_image, std::string_view sha256) {
+  const fs::path copy = replacement_path(app_image);
+  // An older copy, or anything else at the name, is replaced.
+  if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return fail_errno(errno);
+  auto hasher = hasher_for_hex(64);
+  auto digest = copy_hashing(download, copy, *hasher);
+  if (!digest) {
+    ::unlink(copy.c_str());
+    return fail(std::move(digest).error());
+  }
+  if (*digest != ascii_lowered(sha256)) {
+    ::unlink(copy.c_str());
+    return fail(ErrorKind::Integrity, download.string());
+  }
+  if (::rename(copy.c_str(), app_image.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(copy.c_str());
+    return fail_errno(error);
+  }
+  return {};
+}
+
+}  // namespace launcher_core
