@@ -8,6 +8,8 @@
 #include "app/host/application.h"
 #include "app/host/host_context.h"
 #include "app/images/capture_scheme.h"
+#include "app/modes/erase_mode.h"
+#include "app/modes/presence_mode.h"
 #include "app/page/host_config.h"
 #include "app/startup/command_line.h"
 #include "core/instances/folder_migration.h"
@@ -32,10 +34,8 @@ int main(int argc, char** argv) {
   const Arguments args(argv + 1, argv + argc);
 
   if (is_presence_mode(args)) {
-    // A wrong presence command line is no error: nothing is done. Showing the
-    // game on the Discord client is not built yet, so a valid one ends too.
-    presence_call(args);
-    return EXIT_SUCCESS;
+    // A wrong presence command line is no error: nothing is done.
+    return run_presence_mode(args);
   }
 
   // The webview library reads this when it starts; a value the user set wins.
@@ -53,10 +53,7 @@ int main(int argc, char** argv) {
   auto launcher = launcher_core::Launcher::open(folder);
   if (!launcher) return stop("the data folder is not available", launcher.error().debug());
 
-  if (has_flag(args, "--erase")) {
-    // Erasing is not built yet; it must not pretend to have succeeded.
-    return EXIT_FAILURE;
-  }
+  if (has_flag(args, "--erase")) return run_erase_mode(*launcher);
 
   host::HostOptions options;
   options.automation = has_flag(args, "--automation");

@@ -5,13 +5,13 @@
 
 #include "core/accounts/account_store.h"
 #include "core/instances/instance_store.h"
-#include "tests/support/fake_game.h"
+#include "tests/support/fake_game_process.h"
 #include "tests/support/memory_vault.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
 using vantorel::erase_data;
-using vantorel_test::FakeGame;
+using vantorel_test::FakeGameProcess;
 using vantorel_test::MemoryVault;
 using vantorel_test::TempDir;
 using vantorel_test::write_text;
@@ -66,7 +66,7 @@ TEST_F(Erase, WithNothingSignedInItStillSucceeds) {
 }
 
 TEST_F(Erase, ARunningGameRefusesBeforeAnythingIsDeleted) {
-  FakeGame game;
+  FakeGameProcess game;
   add_instance(game.pid());
   auto erased = erase_data(launcher_, vault_);
   ASSERT_FALSE(erased);
