@@ -74,12 +74,13 @@ TEST(StartUp, NoFolderAtAllStopsWithItsMessage) {
   EXPECT_EQ(read_text(start.err()), "the user has no data folder\n");
 }
 
-TEST(StartUp, EraseIsRefusedForNowAfterTheFolderExists) {
+TEST(StartUp, EraseRemovesTheDataFolderAndExits) {
   Start start;
   const auto folder = start.home / "erase-me";
+  std::filesystem::create_directories(folder / "instances");
   ChildProcess program(kBinary, {"--data", folder.string(), "--erase"}, start.env, start.err());
-  EXPECT_EQ(program.wait_for_exit(5s), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(program.wait_for_exit(20s), 0) << read_text(start.err());
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(StartUp, DataAsTheLastArgumentUsesTheDefaultFolder) {
