@@ -301,7 +301,7 @@ TEST_F(InstallLoader, InstallerFailuresAndWhatTheyLeave) {
       {"", ErrorKind::NotFound, ".sha1"},
       {"not an archive", ErrorKind::Data, ""},
       {zip_bytes({{"version.json", "{}"}}), ErrorKind::Data, "specified file not found in archive"},
-      {zip_bytes({{"install_profile.json", R"({"spec": 1})"}}), ErrorKind::Data,
+      {zip_bytes({{"install_profile.json", R"({"profile": "forge"})"}}), ErrorKind::Data,
        "data did not match any variant of untagged enum InstallProfile"},
       {zip_bytes({{"install_profile.json", R"({"processors": [], "libraries": []})"}}), ErrorKind::Data,
        "specified file not found in archive"},
