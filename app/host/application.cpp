@@ -12,6 +12,8 @@
 #include "app/host/page_reply.h"
 #include "app/host/uri_schemes.h"
 #include "app/page/page_scheme.h"
+#include "core/json/json_value.h"
+#include "core/text/random_uuid.h"
 
 namespace vantorel {
 extern const char kVersion[];
@@ -73,8 +75,15 @@ void Host::build() {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
+  // A fresh key for each start: only the bridge script of this window knows it.
+  auto key = launcher_core::random_uuid_hex();
+  if (!key) {
+    failure_ = key.error().debug();
+    return;
+  }
+  bridge_key_ = std::move(*key);
   window_ = std::make_unique<MainWindow>(
-      application_, web_context_, context_.window, options_.automation,
+      application_, web_context_, context_.window, options_.automation, bridge_key_,
       [this](WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
         on_message(view, message, reply);
       });
@@ -109,41 +118,81 @@ WebKitWebView* Host::on_create_web_view(WebKitAutomationSession*, gpointer self)
   return me->window_ ? me->window_->view() : nullptr;
 }
 
+namespace {
+
+constexpr const char* kNotUnderstood = "the call is not understood";
+constexpr const char* kForeignCaller = "calls are accepted only from the launcher's own page";
+
+// The message text as the page sent it, NUL characters included.
+std::string message_text(JSCValue* message) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(message);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data == nullptr ? "" : data, size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// Compares without an early exit, so the time taken tells nothing of the key.
+bool same_key(std::string_view given, std::string_view key) {
+  if (given.size() != key.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return difference == 0;
+}
+
+std::optional<std::string> string_member(const launcher_core::json::Value& call, std::string_view key) {
+  const auto* member = call.find(key);
+  if (member == nullptr || !member->is_string()) return std::nullopt;
+  return member->text;
+}
+
+}  // namespace
+
 void Host::on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* raw_reply) {
   auto reply = std::make_shared<PageReply>(raw_reply);
   const gchar* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr || !is_page_address(uri)) {
-    reply->refused("calls are accepted only from the launcher's own page");
+    reply->refused(kForeignCaller);
     return;
   }
   if (!jsc_value_is_string(message)) {
-    reply->refused("the call is not understood");
+    reply->refused(kNotUnderstood);
     return;
   }
-  gchar* text = jsc_value_to_string(message);
-  const auto call = nlohmann::ordered_json::parse(text, nullptr, false);
-  g_free(text);
-  const auto string_at = [&call](const char* key) -> std::optional<std::string> {
-    if (!call.is_object() || !call.contains(key) || !call[key].is_string()) return std::nullopt;
-    return call[key].get<std::string>();
-  };
-  const auto kind = string_at("kind");
+  // The strict reader refuses a NUL anywhere and nesting past its depth
+  // limit without recursing, so no message can exhaust the stack here.
+  const auto call = launcher_core::json::parse(message_text(message));
+  if (!call || !call->is_object()) {
+    reply->refused(kNotUnderstood);
+    return;
+  }
+  const auto key = string_member(*call, "key");
+  if (!key || !same_key(*key, bridge_key_)) {
+    reply->refused(kForeignCaller);
+    return;
+  }
+  const auto kind = string_member(*call, "kind");
   if (kind == "invoke") {
-    const auto command = string_at("command");
+    const auto command = string_member(*call, "command");
     if (!command) {
-      reply->refused("the call is not understood");
+      reply->refused(kNotUnderstood);
       return;
     }
-    const std::string args = call.contains("args") ? call["args"].dump() : "{}";
+    const auto* args = call->find("args");
+    const std::string args_json =
+        args == nullptr
+            ? "{}"
+            : args->to_ordered_json().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (commands_) {
-      commands_(*command, args, reply);
+      commands_(*command, args_json, reply);
     } else {
       reply->refused(fmt::format("Command {} not found", *command));
     }
     return;
   }
   if (kind == "operation") {
-    const auto name = string_at("name");
+    const auto name = string_member(*call, "name");
     if (!name || !operation_allowed(*name)) {
       reply->refused(fmt::format("the operation {} is not allowed", name.value_or("")));
       return;
@@ -151,7 +200,7 @@ void Host::on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessag
     run_operation(*name, reply);
     return;
   }
-  reply->refused("the call is not understood");
+  reply->refused(kNotUnderstood);
 }
 
 void Host::run_operation(std::string_view name, ReplyPtr reply) {

@@ -74,6 +74,7 @@ class Host {
   std::function<launcher_core::Status()> setup_;
   GtkApplication* application_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
+  std::string bridge_key_;
   std::unique_ptr<MainWindow> window_;
   bool activated_ = false;
   std::optional<std::string> failure_;

@@ -1,22 +1,40 @@
 #include "app/host/bridge_script.h"
 
+#include <string>
+
 namespace vantorel::host {
 
-std::string_view bridge_script() {
-  // Every message is the JSON text of {kind, ...}; every answer the JSON text
-  // of {"ok": value} or {"error": value}, because a native reply can reject
-  // only with a plain message and the page needs error objects.
+std::string bridge_script(std::string_view key) {
+  // Every message is the JSON text of {kind, key, ...}; every answer the JSON
+  // text of {"ok": value} or {"error": value}, because a native reply can
+  // reject only with a plain message and the page needs error objects. The
+  // key is known only to this script, which runs in the top frame alone: a
+  // frame inside the page can post to the channel but cannot call.
   static constexpr std::string_view kScript = R"JS(
 (() => {
   'use strict';
   if (window.__VANTOREL__) return;
   const channel = window.webkit.messageHandlers.vantorel;
-  const send = (message) =>
-    channel.postMessage(JSON.stringify(message)).then((text) => {
-      const answer = JSON.parse(text);
+  const key = __KEY__;
+  // Taken before the page's scripts run, so nothing the page replaces later
+  // ever sees the key.
+  const { stringify, parse } = JSON;
+  const post = channel.postMessage.bind(channel);
+  const send = (message) => {
+    let text;
+    try {
+      text = stringify({ ...message, key });
+    } catch (error) {
+      // Arguments that cannot be written (too deep, cyclic) fail the call
+      // like any other refusal, as a rejection.
+      return Promise.reject(String(error));
+    }
+    return post(text).then((answerText) => {
+      const answer = parse(answerText);
       if (Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;
       return answer.ok;
     });
+  };
   const operation = (name, args) => send({ kind: 'operation', name, args: args ?? {} });
 
   const listeners = new Map();
@@ -103,7 +121,11 @@ std::string_view bridge_script() {
   );
 })();
 )JS";
-  return kScript;
+  static constexpr std::string_view kSlot = "__KEY__";
+  std::string script(kScript);
+  // The key is hexadecimal digits; as a quoted literal it stays data.
+  script.replace(script.find(kSlot), kSlot.size(), "'" + std::string(key) + "'");
+  return script;
 }
 
 }  // namespace vantorel::host

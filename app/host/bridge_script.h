@@ -3,6 +3,7 @@
 // scripts run: the global object window.__VANTOREL__ with the command call,
 // event subscription and window operations, and the drag region.
 
+#include <string>
 #include <string_view>
 
 namespace vantorel::host {
@@ -10,6 +11,8 @@ namespace vantorel::host {
 // The name of the script-message channel the bridge posts to.
 inline constexpr const char* kBridgeChannel = "vantorel";
 
-std::string_view bridge_script();
+// The script, carrying the key that every call of the page presents; the key
+// is made fresh for each start of the program.
+std::string bridge_script(std::string_view key);
 
 }  // namespace vantorel::host

@@ -41,7 +41,7 @@ void apply_background(GtkWidget* window, const WindowConfig& config) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config,
-                       bool automation, MessageHandler message_handler)
+                       bool automation, std::string_view bridge_key, MessageHandler message_handler)
     : on_message_(std::move(message_handler)) {
   GtkWidget* window = gtk_application_window_new(app);
   window_ = GTK_WINDOW(window);
@@ -58,7 +58,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const Win
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit_user_script_new(std::string(bridge_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script(bridge_key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

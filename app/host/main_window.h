@@ -21,8 +21,9 @@ using MessageHandler =
 
 class MainWindow {
  public:
+  // `bridge_key` is the key the injected bridge presents with every call.
   MainWindow(GtkApplication* app, WebKitWebContext* context, const WindowConfig& config, bool automation,
-             MessageHandler on_message);
+             std::string_view bridge_key, MessageHandler on_message);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 

@@ -15,16 +15,39 @@ JSCContext* answer_context() {
 }
 }  // namespace
 
-PageReply::PageReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+class PageReply::Handle {
+ public:
+  explicit Handle(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  ~Handle() {
+    WebKitScriptMessageReply* reply = reply_;
+    if (on_main_thread()) {
+      webkit_script_message_reply_unref(reply);
+    } else {
+      run_on_main([reply] { webkit_script_message_reply_unref(reply); });
+    }
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  // Main loop only.
+  void return_value(const std::string& envelope) {
+    JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+};
+
+PageReply::PageReply(WebKitScriptMessageReply* reply) : handle_(std::make_shared<Handle>(reply)) {}
 
 PageReply::~PageReply() {
-  WebKitScriptMessageReply* reply = reply_;
-  const bool answered = answered_.load();
-  run_on_main([reply, answered] {
-    // A call that was never answered still settles the page's promise.
-    if (!answered) webkit_script_message_reply_return_error_message(reply, "the call was dropped");
-    webkit_script_message_reply_unref(reply);
-  });
+  // A call that was never answered still settles the page's promise.
+  if (!answered_.load()) {
+    run_on_main(
+        [handle = std::move(handle_)] { handle->return_value(R"({"error":"the call was dropped"})"); });
+  }
 }
 
 void PageReply::ok(std::string json) {
@@ -42,13 +65,7 @@ void PageReply::refused(std::string text) {
 
 void PageReply::answer(std::string envelope) {
   if (answered_.exchange(true)) return;
-  // The handle is referenced and released only on the main loop; the release
-  // queued by the destructor runs after this answer.
-  run_on_main([reply = reply_, envelope = std::move(envelope)] {
-    JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  });
+  run_on_main([handle = handle_, envelope = std::move(envelope)] { handle->return_value(envelope); });
 }
 
 }  // namespace vantorel::host

@@ -1,10 +1,11 @@
 #pragma once
 // The answer to one script message of the page: the webview's reply handle,
-// answered once from any thread and always released on the main loop.
+// answered once from any thread and always used and released on the main loop.
 
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "app/command_bridge.h"
@@ -13,6 +14,7 @@ namespace vantorel::host {
 
 class PageReply final : public Reply {
  public:
+  // Called on the main loop, where the message arrived.
   explicit PageReply(WebKitScriptMessageReply* reply);
   ~PageReply() override;
   PageReply(const PageReply&) = delete;
@@ -23,8 +25,11 @@ class PageReply final : public Reply {
   void refused(std::string text) override;
 
  private:
+  // One reference of the webview's handle. Every queued answer holds the
+  // handle too, so the last holder releases it, and always on the main loop.
+  class Handle;
   void answer(std::string envelope);
-  WebKitScriptMessageReply* reply_;
+  std::shared_ptr<Handle> handle_;
   std::atomic<bool> answered_{false};
 };
 

@@ -1,8 +1,8 @@
 #include "core/json/json_value.h"
 
-#include <iterator>
-
 #include <fmt/format.h>
+
+#include <iterator>
 
 namespace launcher_core::json {
 namespace {
@@ -146,7 +146,8 @@ class TreeBuilder {
   }
   Position number_end() const {
     const char c = cursor_->last;
-    const bool part_of_number = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    const bool part_of_number =
+        (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
     return part_of_number ? cursor_->position : cursor_->previous;
   }
   bool add(Value value, bool keep_end = false) {
@@ -179,12 +180,18 @@ class TreeBuilder {
 template <class Json>
 Json convert(const Value& value) {
   switch (value.type) {
-    case Type::Null: return nullptr;
-    case Type::Bool: return value.boolean;
-    case Type::Integer: return value.integer;
-    case Type::Unsigned: return value.unsigned_;
-    case Type::Float: return value.floating;
-    case Type::String: return value.text;
+    case Type::Null:
+      return nullptr;
+    case Type::Bool:
+      return value.boolean;
+    case Type::Integer:
+      return value.integer;
+    case Type::Unsigned:
+      return value.unsigned_;
+    case Type::Float:
+      return value.floating;
+    case Type::String:
+      return value.text;
     case Type::Array: {
       Json out = Json::array();
       for (const auto& item : value.items) out.push_back(convert<Json>(item));
@@ -199,6 +206,20 @@ Json convert(const Value& value) {
   return nullptr;
 }
 
+// The line and column of the byte at `offset`, counted as the parser counts.
+Position position_of(std::string_view text, std::size_t offset) {
+  Position at;
+  for (std::size_t i = 0; i <= offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++at.line;
+      at.column = 0;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
 const Value* Value::find(std::string_view key) const {
@@ -208,8 +229,12 @@ const Value* Value::find(std::string_view key) const {
   return nullptr;
 }
 
-nlohmann::json Value::to_json() const { return convert<nlohmann::json>(*this); }
-nlohmann::ordered_json Value::to_ordered_json() const { return convert<nlohmann::ordered_json>(*this); }
+nlohmann::json Value::to_json() const {
+  return convert<nlohmann::json>(*this);
+}
+nlohmann::ordered_json Value::to_ordered_json() const {
+  return convert<nlohmann::ordered_json>(*this);
+}
 
 LauncherError error_at(std::string_view message, Position at) {
   return LauncherError(ErrorKind::Data, fmt::format("{} at line {} column {}", message, at.line, at.column));
@@ -224,20 +249,36 @@ Result<Value> parse(std::string_view text, ParseOptions options) {
   CountingIterator first(text.data(), &cursor);
   CountingIterator last(text.data() + text.size(), &cursor);
   nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
-  return builder.finish();
+  auto value = builder.finish();
+  // The scanner takes a NUL for the end of the text, so whatever follows one
+  // would pass unseen (and vanish on the next save). A NUL inside a string
+  // fails on its own; one that ends a value is trailing content.
+  if (const auto nul = text.find('\0'); value && nul != std::string_view::npos) {
+    return std::unexpected(error_at("trailing characters", position_of(text, nul)));
+  }
+  return value;
 }
 
 std::string describe(const Value& value) {
   switch (value.type) {
-    case Type::Null: return "null";
-    case Type::Bool: return fmt::format("boolean `{}`", value.boolean ? "true" : "false");
-    case Type::Integer: return fmt::format("integer `{}`", value.integer);
-    case Type::Unsigned: return fmt::format("integer `{}`", value.unsigned_);
-    case Type::Float: return fmt::format("floating point `{}`", value.text);
-    case Type::String: return fmt::format("string {}", nlohmann::json(value.text).dump(-1, ' ', false,
-                                                                                     nlohmann::json::error_handler_t::replace));
-    case Type::Array: return "sequence";
-    case Type::Object: return "map";
+    case Type::Null:
+      return "null";
+    case Type::Bool:
+      return fmt::format("boolean `{}`", value.boolean ? "true" : "false");
+    case Type::Integer:
+      return fmt::format("integer `{}`", value.integer);
+    case Type::Unsigned:
+      return fmt::format("integer `{}`", value.unsigned_);
+    case Type::Float:
+      return fmt::format("floating point `{}`", value.text);
+    case Type::String:
+      return fmt::format(
+          "string {}",
+          nlohmann::json(value.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    case Type::Array:
+      return "sequence";
+    case Type::Object:
+      return "map";
   }
   return "value";
 }

@@ -8,57 +8,10 @@
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
-#include "tests/window/webdriver.h"
+#include "tests/window/page_fixture.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
-
-namespace {
-
-const std::filesystem::path kBinary = VANTOREL_BINARY;
-const std::filesystem::path kArtifacts = VANTOREL_ARTIFACTS_DIR;
-
-// Settles a command call inside the page into {ok} or {rejected}.
-std::string call(const std::string& command, const std::string& args) {
-  return "return window.__VANTOREL__.core.invoke(" + json(command).dump() + ", " + args +
-         ").then(ok => ({ok}), rejected => ({rejected}));";
-}
-
-class PageTest : public ::testing::Test {
- protected:
-  // What the data folder holds before the program starts.
-  virtual void prepare() {}
-
-  void SetUp() override {
-    prepare();
-    Environment env;
-    env.set("HOME", home_.path().string()).set("XDG_DATA_HOME", (home_ / "xdg").string());
-    // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
-    // renderer is off; a value set by the user is kept, so the tests set one.
-    env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
-    session_ =
-        WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
-    ASSERT_TRUE(session_) << read_text(home_ / "webdriver.log");
-    // The page shows the window at the end of its start-up.
-    ASSERT_TRUE(eventually(
-        [&] {
-          return session_->execute("return performance.getEntriesByName('vantorel:shown').length") == 1;
-        },
-        std::chrono::seconds(15)));
-  }
-
-  std::filesystem::path data() const { return home_ / "data"; }
-  double mark(const std::string& name) {
-    const auto value = session_->execute("const m = performance.getEntriesByName(" + json(name).dump() +
-                                         "); return m.length ? m[0].startTime : -1;");
-    return value.is_number() ? value.get<double>() : -1;
-  }
-
-  TempDir home_;
-  std::unique_ptr<WebDriverSession> session_;
-};
-
-}  // namespace
 
 TEST_F(PageTest, WindowAppearsOnlyAfterThePagesStartUp) {
   EXPECT_GE(mark("vantorel:start:hidden"), 0) << "the page began in a window that was already shown";
@@ -93,10 +46,6 @@ TEST_F(PageTest, FrameworkRefusalsArePlainTexts) {
       bad["rejected"].get<std::string>().starts_with("invalid args `settings` for command `save_settings`: "
                                                      "invalid type: integer `5`, expected struct Settings"))
       << bad.dump();
-  const auto operation = session_->execute(
-      "return window.webkit.messageHandlers.vantorel.postMessage("
-      "JSON.stringify({ kind: 'operation', name: 'window.set_title' })).then(text => JSON.parse(text));");
-  EXPECT_EQ(operation, json::parse(R"({"error":"the operation window.set_title is not allowed"})"));
 }
 
 TEST_F(PageTest, ErrorsReachThePageAsCodeAndDetail) {

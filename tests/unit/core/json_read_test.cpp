@@ -9,12 +9,36 @@ TEST(JsonParse, SyntaxErrorsNameLineAndColumn) {
   auto r = parse("{\n  \"a\": tru\n}");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::Data);
-  EXPECT_EQ(r.error().message(), "syntax error while parsing value - invalid literal; last read: '\"a\": tru<U+000A>' at line 2 column 10");
+  EXPECT_EQ(r.error().message(),
+            "syntax error while parsing value - invalid literal; last read: '\"a\": tru<U+000A>' at line 2 "
+            "column 10");
 
   auto trailing = parse("{} x");
   ASSERT_FALSE(trailing);
   EXPECT_NE(trailing.error().message().find("line 1"), std::string::npos);
   EXPECT_TRUE(parse("  \n{}\n  "));
+}
+
+TEST(JsonParse, ANulAnywhereIsAnError) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"{\"a\": 1}\0{\"b\": 2}"s, "trailing characters at line 1 column 9"},
+      {"{\"a\": 1}\n\0"s, "trailing characters at line 2 column 1"},
+      {"{\"a\": 1\0}"s, nullptr},
+      {"\0{}"s, nullptr},
+      {"[\"a\0b\"]"s, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = parse(c.text);
+    ASSERT_FALSE(r) << c.text.size();
+    EXPECT_EQ(r.error().kind(), ErrorKind::Data);
+    if (c.message != nullptr) {
+      EXPECT_EQ(r.error().message(), c.message);
+    }
+  }
 }
 
 TEST(JsonParse, ByteOrderMarkIsRefusedOnlyWhenAsked) {
@@ -41,10 +65,14 @@ TEST(JsonRead, FieldErrorsUseTheRecordMessages) {
   const Case cases[] = {
       {r->required<std::uint32_t>("n", read_u32), "duplicate field `n` at line 1 column 12"},
       {r->required<std::uint32_t>("missing", read_u32), "missing field `missing` at line 1 column 77"},
-      {r->required<std::uint32_t>("f", read_u32), "invalid type: floating point `3000.5`, expected u32 at line 1 column 36"},
-      {r->required<std::uint32_t>("neg", read_u32), "invalid value: integer `-1`, expected u32 at line 1 column 47"},
-      {r->required<std::uint32_t>("big", read_u32), "invalid value: integer `4294967296`, expected u32 at line 1 column 66"},
-      {r->required<std::uint32_t>("q", read_u32), "invalid type: string \"2\", expected u32 at line 1 column 76"},
+      {r->required<std::uint32_t>("f", read_u32),
+       "invalid type: floating point `3000.5`, expected u32 at line 1 column 36"},
+      {r->required<std::uint32_t>("neg", read_u32),
+       "invalid value: integer `-1`, expected u32 at line 1 column 47"},
+      {r->required<std::uint32_t>("big", read_u32),
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 66"},
+      {r->required<std::uint32_t>("q", read_u32),
+       "invalid type: string \"2\", expected u32 at line 1 column 76"},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.value);
