@@ -10,17 +10,23 @@ namespace launcher_core {
 
 struct Endpoints {
   std::string microsoft_login = "https://login.microsoftonline.com";
+  std::string microsoft_live = "https://login.live.com";
   std::string xbox_user = "https://user.auth.xboxlive.com";
   std::string xsts = "https://xsts.auth.xboxlive.com";
   std::string game_services = "https://api.minecraftservices.com";
   std::string vendor_meta = "https://piston-meta.mojang.com";
   std::string vendor_data = "https://piston-data.mojang.com";
+  // The older names of the vendor's hosts, still found in older documents.
+  std::string vendor_meta_old = "https://launchermeta.mojang.com";
+  std::string vendor_data_old = "https://launcher.mojang.com";
   std::string libraries = "https://libraries.minecraft.net";
   std::string assets = "https://resources.download.minecraft.net";
   std::string textures = "https://textures.minecraft.net";
   std::string mojang_api = "https://api.mojang.com";
   std::string fabric_meta = "https://meta.fabricmc.net";
+  std::string fabric_maven = "https://maven.fabricmc.net";
   std::string quilt_meta = "https://meta.quiltmc.org";
+  std::string quilt_maven = "https://maven.quiltmc.org";
   std::string forge_maven = "https://maven.minecraftforge.net";
   std::string forge_files = "https://files.minecraftforge.net";
   std::string neoforge_maven = "https://maven.neoforged.net";
@@ -38,9 +44,14 @@ struct Endpoints {
   static Endpoints defaults();
   // Every service at one base address (tests).
   static Endpoints all_at(std::string_view base);
+  // Every host at its own prefix of one base address, the prefix being the
+  // real host's name ("{base}/maven.fabricmc.net"), so a test sees which host
+  // a request was meant for (tests).
+  static Endpoints per_host(std::string_view base);
 
   // An address that names one of the real hosts (as vendor documents do) moved
-  // to this table's base for that host; any other address unchanged.
+  // to this table's base for that very host. A host left at its real address,
+  // and any other address, stays as it stands.
   std::string route(std::string_view url) const;
 };
 

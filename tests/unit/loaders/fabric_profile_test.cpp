@@ -42,18 +42,19 @@ class FabricProfile : public testing::Test {
 
   TempDir dir_;
   FixtureServer server_;
-  Launcher launcher_ = vantorel_test::launcher_at(dir_.path() / "data", server_);
+  // Every host at a prefix of its own: the metadata and repository hosts are apart.
+  Launcher launcher_ = vantorel_test::launcher_per_host(dir_.path() / "data", server_);
 };
 
 }  // namespace
 
 TEST_F(FabricProfile, RealProfileGetsMissingDigestsFromTheRepository) {
   const std::string text = read_text(real_fixture("fabric/profile-fabric-loader-0.16.9-1.19.2.json"));
-  server_.on("/v2/versions/loader/1.19.2/0.16.9/profile/json", Answer::json(text));
+  server_.on("/meta.fabricmc.net/v2/versions/loader/1.19.2/0.16.9/profile/json", Answer::json(text));
   // The two fabric libraries carry no sha1; their repository is routed to the fixture.
-  server_.on("/net/fabricmc/intermediary/1.19.2/intermediary-1.19.2.jar.sha1",
+  server_.on("/maven.fabricmc.net/net/fabricmc/intermediary/1.19.2/intermediary-1.19.2.jar.sha1",
              Answer::ok(std::string(kDigest) + "  intermediary-1.19.2.jar\n"));
-  server_.on("/net/fabricmc/fabric-loader/0.16.9/fabric-loader-0.16.9.jar.sha1",
+  server_.on("/maven.fabricmc.net/net/fabricmc/fabric-loader/0.16.9/fabric-loader-0.16.9.jar.sha1",
              Answer::ok("89ABCDEF0123456789ABCDEF0123456789ABCDEF"));
 
   const auto profile = fetch("1.19.2", "0.16.9");
@@ -89,12 +90,12 @@ TEST_F(FabricProfile, RealProfileGetsMissingDigestsFromTheRepository) {
 }
 
 TEST_F(FabricProfile, QuiltUsesItsBaseAndRepositoryWithOrWithoutTrailingSlash) {
-  server_.on("/v3/versions/loader/1.20.1/0.26.0/profile/json",
+  server_.on("/meta.quiltmc.org/v3/versions/loader/1.20.1/0.26.0/profile/json",
              Answer::json(profile_with_libraries(Json::array(
                  {{{"name", "org.quiltmc:quilt-loader:0.26.0"}, {"url", "https://maven.quiltmc.org/repository/release/"}},
                   {{"name", "org.quiltmc:hashed:1.20.1"}, {"url", "https://maven.quiltmc.org/repository/release"},
                    {"sha1", "given"}}}))));
-  server_.on("/repository/release/org/quiltmc/quilt-loader/0.26.0/quilt-loader-0.26.0.jar.sha1", Answer::ok(kDigest));
+  server_.on("/maven.quiltmc.org/repository/release/org/quiltmc/quilt-loader/0.26.0/quilt-loader-0.26.0.jar.sha1", Answer::ok(kDigest));
   const auto profile = fetch("1.20.1", "0.26.0", true);
   ASSERT_TRUE(profile) << profile.error().message();
   ASSERT_EQ(profile->libraries.size(), 2u);
@@ -113,9 +114,9 @@ TEST_F(FabricProfile, LibrariesKeepTheReplyOrderWhateverOrderLookupsFinish) {
     Answer answer = Answer::ok(std::string(39, '0') + std::to_string(i));
     // The first answers last.
     answer.delay = std::chrono::milliseconds(i == 0 ? 150 : 0);
-    server_.on("/net/x/lib" + std::to_string(i) + "/1/lib" + std::to_string(i) + "-1.jar.sha1", answer);
+    server_.on("/maven.fabricmc.net/net/x/lib" + std::to_string(i) + "/1/lib" + std::to_string(i) + "-1.jar.sha1", answer);
   }
-  server_.on("/v2/versions/loader/1.0/1/profile/json", Answer::json(profile_with_libraries(libraries)));
+  server_.on("/meta.fabricmc.net/v2/versions/loader/1.0/1/profile/json", Answer::json(profile_with_libraries(libraries)));
   const auto profile = fetch("1.0", "1");
   ASSERT_TRUE(profile) << profile.error().message();
   ASSERT_EQ(profile->libraries.size(), 4u);
@@ -131,9 +132,9 @@ TEST_F(FabricProfile, AtMostEightChecksumLookupsRunAtOnce) {
     libraries.push_back({{"name", "net.x:lib" + std::to_string(i) + ":1"}, {"url", "https://maven.fabricmc.net/"}});
     Answer answer = Answer::ok(kDigest);
     answer.delay = std::chrono::milliseconds(100);
-    server_.on("/net/x/lib" + std::to_string(i) + "/1/lib" + std::to_string(i) + "-1.jar.sha1", answer);
+    server_.on("/maven.fabricmc.net/net/x/lib" + std::to_string(i) + "/1/lib" + std::to_string(i) + "-1.jar.sha1", answer);
   }
-  server_.on("/v2/versions/loader/1.0/1/profile/json", Answer::json(profile_with_libraries(libraries)));
+  server_.on("/meta.fabricmc.net/v2/versions/loader/1.0/1/profile/json", Answer::json(profile_with_libraries(libraries)));
   const auto profile = fetch("1.0", "1");
   ASSERT_TRUE(profile) << profile.error().message();
   EXPECT_EQ(profile->libraries.size(), 11u);
@@ -160,8 +161,8 @@ TEST_F(FabricProfile, FailuresOfTheReplyAndOfTheLookups) {
       {R"({"libraries": []})", kDigest, ErrorKind::Data, "missing field `mainClass`"},
   };
   for (const auto& c : cases) {
-    server_.on("/v2/versions/loader/1.0/1/profile/json", Answer::json(c.body));
-    server_.on("/net/x/y/1/y-1.jar.sha1", Answer::ok(c.sha1_answer));
+    server_.on("/meta.fabricmc.net/v2/versions/loader/1.0/1/profile/json", Answer::json(c.body));
+    server_.on("/maven.fabricmc.net/net/x/y/1/y-1.jar.sha1", Answer::ok(c.sha1_answer));
     const auto profile = fetch("1.0", "1");
     ASSERT_FALSE(profile) << c.body;
     EXPECT_EQ(profile.error().kind(), c.kind) << c.body;
@@ -173,7 +174,7 @@ TEST_F(FabricProfile, MissingProfileOrChecksumIsNotFound) {
   auto profile = fetch("1.0", "9");
   ASSERT_FALSE(profile);
   EXPECT_EQ(profile.error().kind(), ErrorKind::NotFound);
-  server_.on("/v2/versions/loader/1.0/9/profile/json",
+  server_.on("/meta.fabricmc.net/v2/versions/loader/1.0/9/profile/json",
              Answer::json(profile_with_libraries(Json::array({{{"name", "net.x:y:1"}, {"url", "https://maven.fabricmc.net/"}}}))));
   profile = fetch("1.0", "9");
   ASSERT_FALSE(profile);
