@@ -120,6 +120,8 @@ launcher_core::Result<T> read_value(const launcher_core::json::Value& value) {
     return json::read_list<std::filesystem::path>(value, read_path);
   } else if constexpr (std::is_same_v<T, launcher_core::SkinModel>) {
     return launcher_core::read_skin_model(value);
+  } else if constexpr (std::is_same_v<T, launcher_core::ContentKind>) {
+    return launcher_core::read_content_kind(value);
   } else if constexpr (std::is_same_v<T, launcher_core::ImageSlot>) {
     return launcher_core::read_image_slot(value);
   } else if constexpr (std::is_enum_v<T>) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.h"
+#include "core/json/record.h"
 #include "core/text/word_enum.h"
 
 namespace launcher_core {
@@ -22,6 +24,11 @@ inline constexpr std::string_view content_kind_word(ContentKind value) {
 }
 inline constexpr std::optional<ContentKind> content_kind_from_word(std::string_view word) {
   return kContentKindWords.from_word(word);
+}
+// Its word, or an object whose one key is the word and whose value is null.
+inline Result<ContentKind> read_content_kind(const json::Value& value) {
+  LC_TRY_ASSIGN(const std::size_t index, json::read_word(value, kContentKindWords.words));
+  return static_cast<ContentKind>(index);
 }
 // The kind of a repository project type; exact and case-sensitive.
 inline constexpr std::optional<ContentKind> parse_kind(std::string_view word) {

@@ -98,6 +98,13 @@ TEST(CommandArgs, KindWordsAreLowerCaseWordsOfTheirEnum) {
            "invalid args `slot` for command `clear_theme_image`: unknown variant `avatar`, expected one of "
            "`background`, `banner`, `logo`, `icon`"},
           {"toggle_content", R"({"id":"a","kind":"shader","file":"f","on":true})", ""},
+          {"toggle_content", R"({"id":"a","kind":{"shader":null},"file":"f","on":true})", ""},
+          {"toggle_content", R"({"id":"a","kind":{"shader":1},"file":"f","on":true})",
+           "invalid args `kind` for command `toggle_content`: invalid type: integer `1`, expected unit "
+           "variant"},
+          {"toggle_content", R"({"id":"a","kind":{"mods":null},"file":"f","on":true})",
+           "invalid args `kind` for command `toggle_content`: unknown variant `mods`, expected one of `mod`, "
+           "`resourcepack`, `shader` at line 1 column 30"},
       });
 }
 
