@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   });
 
   auto status = host.run(argv[0]);
+  // Clean-ups still running end here, before the process does.
+  commands->launcher.background().stop_and_wait();
   if (!status) return stop("the window could not be opened", status.error());
   return *status;
 }

@@ -17,6 +17,7 @@ Result<Launcher> Launcher::open(const std::filesystem::path& folder, LauncherOpt
   launcher.install_lock_ = std::make_shared<FifoMutex>();
   launcher.cloud_session_ = std::make_shared<FifoGuarded<std::optional<CloudSession>>>();
   launcher.endpoints_ = std::make_shared<const Endpoints>(std::move(options.endpoints));
+  launcher.background_ = std::make_shared<BackgroundWork>();
   return launcher;
 }
 

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/net/endpoints.h"
 #include "core/net/http_client.h"
+#include "core/sync/background_work.h"
 #include "core/sync/fifo_mutex.h"
 
 namespace launcher_core {
@@ -31,6 +32,8 @@ class Launcher {
   FifoMutex& install_lock() const { return *install_lock_; }
   FifoGuarded<std::optional<CloudSession>>& cloud_session() const { return *cloud_session_; }
   const Endpoints& endpoints() const { return *endpoints_; }
+  // Work behind the commands; stopped and awaited when the program ends.
+  BackgroundWork& background() const { return *background_; }
 
  private:
   Launcher() = default;
@@ -39,6 +42,7 @@ class Launcher {
   std::shared_ptr<FifoMutex> install_lock_;
   std::shared_ptr<FifoGuarded<std::optional<CloudSession>>> cloud_session_;
   std::shared_ptr<const Endpoints> endpoints_;
+  std::shared_ptr<BackgroundWork> background_;
 };
 
 // The folder the program uses when no "--data" is given: data_home()/Vantorel.

@@ -1,10 +1,10 @@
 #include "app/commands/instance_commands.h"
 
+#include "core/install/cleanup.h"
 #include "core/instances/albums.h"
 #include "core/instances/capture_removal.h"
 #include "core/instances/instance_changes.h"
 #include "core/instances/instance_store.h"
-#include "core/minecraft/cleanup.h"
 #include "core/settings.h"
 
 namespace vantorel::commands {
@@ -41,7 +41,7 @@ BodyResult edit_instance(const Launcher& launcher, const std::string& id, const 
 BodyResult delete_instance(const Launcher& launcher, Jobs& jobs, const std::string& id) {
   LC_TRY(ensure_idle(jobs, id));
   LC_TRY(core::keep_captures_and_remove(launcher.data_dir(), id));
-  core::minecraft::spawn_clean_up(launcher);
+  core::install::spawn_clean_up(launcher);
   return nullptr;
 }
 

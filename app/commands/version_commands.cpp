@@ -1,7 +1,7 @@
 #include "app/commands/version_commands.h"
 
+#include "core/install/cleanup.h"
 #include "core/install/game_versions.h"
-#include "core/minecraft/cleanup.h"
 
 namespace vantorel::commands {
 
@@ -13,7 +13,7 @@ BodyResult game_versions(const Launcher& launcher) {
 }
 
 BodyResult clean_up(const Launcher& launcher) {
-  LC_TRY_ASSIGN(const std::uint64_t freed, launcher_core::minecraft::clean_up(launcher));
+  LC_TRY_ASSIGN(const std::uint64_t freed, launcher_core::install::clean_up(launcher));
   return nlohmann::ordered_json(freed);
 }
 

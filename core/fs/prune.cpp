@@ -24,14 +24,15 @@ std::vector<fs::path> list_entries(const fs::path& folder) {
 
 }  // namespace
 
-std::uint64_t prune_tree(const fs::path& folder, const PathSet& keep) {
+std::uint64_t prune_tree(const fs::path& folder, const PathSet& keep, std::stop_token stop) {
   std::uint64_t freed = 0;
   for (const fs::path& path : list_entries(folder)) {
+    if (stop.stop_requested()) break;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
     std::error_code ec;
     if (S_ISDIR(st.st_mode)) {
-      freed += prune_tree(path, keep);
+      freed += prune_tree(path, keep, stop);
       fs::remove(path, ec);  // only an emptied folder goes
       continue;
     }
@@ -41,9 +42,10 @@ std::uint64_t prune_tree(const fs::path& folder, const PathSet& keep) {
   return freed;
 }
 
-std::uint64_t prune_entries(const fs::path& folder, const PathSet& keep) {
+std::uint64_t prune_entries(const fs::path& folder, const PathSet& keep, std::stop_token stop) {
   std::uint64_t freed = 0;
   for (const fs::path& path : list_entries(folder)) {
+    if (stop.stop_requested()) break;
     if (keep.contains(path)) continue;
     const std::uint64_t size = folder_size(path);
     std::error_code ec;

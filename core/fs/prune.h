@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <unordered_set>
 
 namespace launcher_core {
@@ -17,11 +18,12 @@ using PathSet = std::unordered_set<std::filesystem::path, PathHash>;
 
 // Walks the whole tree without following links: every file, link or special
 // file not kept is deleted, and folders left empty are removed. The folder
-// itself stays. Gives the bytes deleted.
-std::uint64_t prune_tree(const std::filesystem::path& folder, const PathSet& keep);
+// itself stays. Gives the bytes deleted. A stop ends the walk where it is.
+std::uint64_t prune_tree(const std::filesystem::path& folder, const PathSet& keep, std::stop_token stop = {});
 
 // Removes every direct entry not kept, a folder with everything under it.
 // Gives the bytes of the entries removed whole.
-std::uint64_t prune_entries(const std::filesystem::path& folder, const PathSet& keep);
+std::uint64_t prune_entries(const std::filesystem::path& folder, const PathSet& keep,
+                            std::stop_token stop = {});
 
 }  // namespace launcher_core

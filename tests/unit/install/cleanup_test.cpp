@@ -1,4 +1,4 @@
-#include "core/minecraft/cleanup.h"
+#include "core/install/cleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(StripBrackets, TakesOnlyAWhollyBracketedText) {
       {"[a:b:1]", "a:b:1"},    {"[]", ""},         {"[a", std::nullopt}, {"a]", std::nullopt},
       {"'[a]'", std::nullopt}, {"", std::nullopt}, {"[", std::nullopt}};
   for (const auto& [text, expected] : cases) {
-    const auto got = minecraft::strip_brackets(text);
+    const auto got = install::strip_brackets(text);
     EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, expected) << text;
   }
 }
@@ -87,7 +87,7 @@ TEST(PatchingLibraryNames, CollectsDataValuesJarsClassPathsArgumentsAndOutputs) 
   processor.args = {"--input", "[net.minecraft:client:1.20.1:srg]", "{MAPPINGS}"};
   processor.outputs = {{"[net.minecraft:client:1.20.1:extra]", "'abc'"}, {"{PATCHED}", "{PATCHED_SHA}"}};
   patching.processors = {processor};
-  const auto names = minecraft::patching_library_names(patching);
+  const auto names = install::patching_library_names(patching);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
             (std::vector<std::string>{
                 "de.oceanlabs.mcp:mcp_config:1.20.1@zip", "net.minecraftforge:installertools:1.3.0",
@@ -104,7 +104,7 @@ class CleanUpTest : public ::testing::Test {
     ASSERT_TRUE(result) << result.error().message();
   }
   Result<std::uint64_t> clean(const Launcher& with) {
-    return on_own_thread([&] { return minecraft::clean_up(with); });
+    return on_own_thread([&] { return install::clean_up(with); });
   }
   // A launcher whose services cannot be reached.
   Launcher offline() {
@@ -226,8 +226,16 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
   installer_library.name = "net.minecraftforge:binarypatcher:1.1.1";
   installer_library.downloads.artifact =
       minecraft::Artifact{"net/minecraftforge/binarypatcher/1.1.1/binarypatcher-1.1.1.jar", "", 1, ""};
+  // An installer library is fetched whatever its rules say, so it is kept so too.
+  minecraft::Library other_system;
+  other_system.name = "net.minecraftforge:winhelper:1.0";
+  other_system.downloads.artifact =
+      minecraft::Artifact{"net/minecraftforge/winhelper/1.0/winhelper-1.0.jar", "", 1, ""};
+  minecraft::Rule windows_only;
+  windows_only.os = minecraft::Os{.name = "windows"};
+  other_system.rules = {windows_only};
   Patching patching;
-  patching.libraries = {installer_library};
+  patching.libraries = {installer_library, other_system};
   patching.data = {{"MAPPINGS", "[de.oceanlabs.mcp:mcp_config:1.20.1:mappings@txt]"}};
   Processor processor;
   processor.jar = "net.minecraftforge:installertools:1.3.0";
@@ -241,6 +249,7 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
 
   const std::vector<std::string> named = {
       "net/minecraftforge/binarypatcher/1.1.1/binarypatcher-1.1.1.jar",
+      "net/minecraftforge/winhelper/1.0/winhelper-1.0.jar",
       "de/oceanlabs/mcp/mcp_config/1.20.1/mcp_config-1.20.1-mappings.txt",
       "net/minecraftforge/installertools/1.3.0/installertools-1.3.0.jar",
       "net/sf/jopt-simple/jopt-simple/5.0.4/jopt-simple-5.0.4.jar",
@@ -258,7 +267,7 @@ TEST(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
   // Held here, so the background clean-up can only have started, not ended.
   auto held = launcher->install_lock().try_lock();
   ASSERT_TRUE(held);
-  minecraft::spawn_clean_up(*launcher);
+  install::spawn_clean_up(*launcher);
   EXPECT_TRUE(fs::exists(dir / "data/versions/old"));
   held->release();
   for (int i = 0; i < 2000 && fs::exists(dir / "data/versions/old"); ++i) {
@@ -268,6 +277,23 @@ TEST(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
   // Let the background task let go of the lock before the folder goes.
   auto again = launcher->install_lock().lock({});
   EXPECT_TRUE(again);
+}
+
+TEST(SpawnCleanUp, StoppedAndAwaitedWhenTheProgramEnds) {
+  TempDir dir;
+  auto launcher = Launcher::open(dir / "data");
+  ASSERT_TRUE(launcher);
+  write_text(dir / "data/versions/old/version.json", "{}");
+  // An install holds the lock: the clean-up waits for it until it is stopped.
+  auto held = launcher->install_lock().try_lock();
+  ASSERT_TRUE(held);
+  install::spawn_clean_up(*launcher);
+  launcher->background().stop_and_wait();
+  held->release();
+  // Nothing was deleted, and no later clean-up starts once the end has begun.
+  install::spawn_clean_up(*launcher);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fs::exists(dir / "data/versions/old"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "core/launcher.h"
 #include "core/loaders/profile.h"
 
-namespace launcher_core::minecraft {
+namespace launcher_core::install {
 
 // The paths, under the data folder, that some instance still needs.
 struct KeepSets {
@@ -31,12 +31,13 @@ struct KeepSets {
 // games runs), then deletes the rest. Gives the bytes freed.
 Result<std::uint64_t> clean_up(const Launcher& launcher, std::stop_token stop = {});
 
-// Starts clean_up in the background on a copy of the launcher; its result is
-// dropped.
+// Starts clean_up as background work of the launcher (stopped and awaited
+// when the program ends); its result is dropped.
 void spawn_clean_up(const Launcher& launcher);
 
-// The deletion itself, given what to keep.
-Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& keep);
+// The deletion itself, given what to keep. A stop leaves the rest in place.
+Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& keep,
+                                    std::stop_token stop = {});
 
 // The coordinates an installer's steps read or write: bracketed data values,
 // processor jars and class paths, bracketed arguments and output keys.
@@ -45,4 +46,4 @@ std::vector<std::string_view> patching_library_names(const Patching& patching);
 // The text inside a leading "[" and a trailing "]", or none.
 std::optional<std::string_view> strip_brackets(std::string_view text);
 
-}  // namespace launcher_core::minecraft
+}  // namespace launcher_core::install

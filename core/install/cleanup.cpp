@@ -1,9 +1,8 @@
-#include "core/minecraft/cleanup.h"
+#include "core/install/cleanup.h"
 
 #include <fmt/format.h>
 
 #include <exception>
-#include <thread>
 
 #include "core/fs/paths.h"
 #include "core/install/library_files.h"
@@ -15,27 +14,31 @@
 #include "core/minecraft/java.h"
 #include "core/minecraft/rules.h"
 
-namespace launcher_core::minecraft {
+namespace launcher_core::install {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-Status keep_library_files(const fs::path& data, const install::LoadedVersion& loaded, PathSet& keep) {
-  const auto keep_libraries = [&](const std::vector<Library>& libraries) -> Status {
+using minecraft::Library;
+
+// The same libraries the installation fetches: the version's where their
+// rules allow, the installer's whatever their rules.
+Status keep_library_files(const fs::path& data, const LoadedVersion& loaded, PathSet& keep) {
+  const auto keep_libraries = [&](const std::vector<Library>& libraries, bool only_applicable) -> Status {
     for (const auto& library : libraries) {
-      if (!library_applies(library)) continue;
-      for (const auto* artifact : install::library_artifacts(library)) {
+      if (only_applicable && !minecraft::library_applies(library)) continue;
+      for (const auto* artifact : library_artifacts(library)) {
         if (!artifact->path) continue;
-        LC_TRY_ASSIGN(fs::path file, install::library_file(data, *artifact->path));
+        LC_TRY_ASSIGN(fs::path file, library_file(data, *artifact->path));
         keep.insert(std::move(file));
       }
     }
     return {};
   };
-  LC_TRY(keep_libraries(loaded.version.libraries));
+  LC_TRY(keep_libraries(loaded.version.libraries, true));
   if (!loaded.patching) return {};
-  LC_TRY(keep_libraries(loaded.patching->libraries));
+  LC_TRY(keep_libraries(loaded.patching->libraries, false));
   for (const std::string_view name : patching_library_names(*loaded.patching)) {
     LC_TRY_ASSIGN(fs::path file, coordinate_file(data / "libraries", name));
     keep.insert(std::move(file));
@@ -46,7 +49,7 @@ Status keep_library_files(const fs::path& data, const install::LoadedVersion& lo
 Status keep_instance_files(const Launcher& launcher, const Instance& instance, KeepSets& keep,
                            std::stop_token stop) {
   const fs::path& data = launcher.data_dir();
-  LC_TRY_ASSIGN(const install::LoadedVersion loaded, install::load_version(launcher, instance, false, stop));
+  LC_TRY_ASSIGN(const LoadedVersion loaded, load_version(launcher, instance, false, stop));
   LC_TRY(keep_library_files(data, loaded, keep.library_files));
 
   LC_TRY_ASSIGN(fs::path version_folder, version_dir(data, instance.minecraft));
@@ -55,15 +58,17 @@ Status keep_instance_files(const Launcher& launcher, const Instance& instance, K
                 loader_version_dir(data, instance.loader, instance.minecraft));
   if (loader_folder) keep.version_folders.insert(std::move(*loader_folder));
 
-  LC_TRY_ASSIGN(const fs::path runtime, runtime_dir(data, runtime_component(loaded.version)));
-  LC_TRY_ASSIGN(fs::path runtime_manifest, runtime_manifest_path(data, runtime_component(loaded.version)));
+  const auto component = minecraft::runtime_component(loaded.version);
+  LC_TRY_ASSIGN(const fs::path runtime, runtime_dir(data, component));
+  LC_TRY_ASSIGN(fs::path runtime_manifest, minecraft::runtime_manifest_path(data, component));
   keep.runtime_entries.insert(runtime);
   keep.runtime_entries.insert(std::move(runtime_manifest));
 
-  LC_TRY_ASSIGN(const AssetIndex index, load_asset_index(launcher, loaded.version.asset_index, false, stop));
+  LC_TRY_ASSIGN(const minecraft::AssetIndex index,
+                minecraft::load_asset_index(launcher, loaded.version.asset_index, false, stop));
   keep.index_files.insert(data / "assets" / "indexes" /
                           fmt::format("{}.json", loaded.version.asset_index.id));
-  LC_TRY_ASSIGN(auto objects, asset_object_downloads(data, launcher.endpoints(), index.objects));
+  LC_TRY_ASSIGN(auto objects, minecraft::asset_object_downloads(data, launcher.endpoints(), index.objects));
   for (auto& item : objects) keep.object_files.insert(std::move(item.path));
   return {};
 }
@@ -78,23 +83,24 @@ Result<std::uint64_t> clean_up(const Launcher& launcher, std::stop_token stop) {
     LC_TRY(keep_instance_files(launcher, instance, keep, stop));
   }
   try {
-    return clean_up_task(launcher, keep);
+    return clean_up_task(launcher, keep, stop);
   } catch (const std::exception&) {
     return fail(ErrorKind::Cancelled);
   }
 }
 
 void spawn_clean_up(const Launcher& launcher) {
-  std::thread([launcher] { (void)clean_up(launcher); }).detach();
+  launcher.background().start([launcher](std::stop_token stop) { (void)clean_up(launcher, stop); });
 }
 
-Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& keep) {
+Result<std::uint64_t> clean_up_task(const Launcher& launcher, const KeepSets& keep, std::stop_token stop) {
   const fs::path& data = launcher.data_dir();
-  std::uint64_t freed = prune_tree(data / "libraries", keep.library_files);
-  freed += prune_tree(data / "assets" / "objects", keep.object_files);
-  freed += prune_entries(data / "assets" / "indexes", keep.index_files);
-  freed += prune_entries(data / "versions", keep.version_folders);
-  freed += prune_entries(data / "runtimes", keep.runtime_entries);
+  std::uint64_t freed = prune_tree(data / "libraries", keep.library_files, stop);
+  freed += prune_tree(data / "assets" / "objects", keep.object_files, stop);
+  freed += prune_entries(data / "assets" / "indexes", keep.index_files, stop);
+  freed += prune_entries(data / "versions", keep.version_folders, stop);
+  freed += prune_entries(data / "runtimes", keep.runtime_entries, stop);
+  if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
 
   LC_TRY_ASSIGN(const std::vector<Album> albums, list_albums(data));
   PathSet thumbnails;
@@ -129,4 +135,4 @@ std::optional<std::string_view> strip_brackets(std::string_view text) {
   return text.substr(1, text.size() - 2);
 }
 
-}  // namespace launcher_core::minecraft
+}  // namespace launcher_core::install
