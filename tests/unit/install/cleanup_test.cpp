@@ -259,41 +259,42 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
   expect_only_strays_removed_offline();
 }
 
-TEST(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
-  TempDir dir;
-  auto launcher = Launcher::open(dir / "data");
-  ASSERT_TRUE(launcher);
-  write_text(dir / "data/versions/old/version.json", "{}");
-  // Held here, so the background clean-up can only have started, not ended.
-  auto held = launcher->install_lock().try_lock();
-  ASSERT_TRUE(held);
-  install::spawn_clean_up(*launcher);
-  EXPECT_TRUE(fs::exists(dir / "data/versions/old"));
-  held->release();
-  for (int i = 0; i < 2000 && fs::exists(dir / "data/versions/old"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// A data folder with a version no instance needs, while an install holds the
+// lock: a background clean-up can only have started, not ended.
+class SpawnCleanUp : public testing::Test {
+ protected:
+  void SetUp() override {
+    write_text(dir / "data/versions/old/version.json", "{}");
+    held = launcher.install_lock().try_lock();
+    ASSERT_TRUE(held);
   }
-  EXPECT_FALSE(fs::exists(dir / "data/versions/old"));
+  bool old_version_there() const { return fs::exists(dir / "data/versions/old"); }
+
+  TempDir dir;
+  Launcher launcher = *Launcher::open(dir / "data");
+  std::optional<FifoMutex::Guard> held;
+};
+
+TEST_F(SpawnCleanUp, RunsInTheBackgroundAndReturnsAtOnce) {
+  install::spawn_clean_up(launcher);
+  EXPECT_TRUE(old_version_there());
+  held->release();
+  for (int i = 0; i < 2000 && old_version_there(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(old_version_there());
   // Let the background task let go of the lock before the folder goes.
-  auto again = launcher->install_lock().lock({});
+  auto again = launcher.install_lock().lock({});
   EXPECT_TRUE(again);
 }
 
-TEST(SpawnCleanUp, StoppedAndAwaitedWhenTheProgramEnds) {
-  TempDir dir;
-  auto launcher = Launcher::open(dir / "data");
-  ASSERT_TRUE(launcher);
-  write_text(dir / "data/versions/old/version.json", "{}");
-  // An install holds the lock: the clean-up waits for it until it is stopped.
-  auto held = launcher->install_lock().try_lock();
-  ASSERT_TRUE(held);
-  install::spawn_clean_up(*launcher);
-  launcher->background().stop_and_wait();
+TEST_F(SpawnCleanUp, StoppedAndAwaitedWhenTheProgramEnds) {
+  install::spawn_clean_up(launcher);
+  launcher.background().stop_and_wait();
   held->release();
   // Nothing was deleted, and no later clean-up starts once the end has begun.
-  install::spawn_clean_up(*launcher);
+  install::spawn_clean_up(launcher);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(dir / "data/versions/old"));
+  EXPECT_TRUE(old_version_there());
 }
 
 }  // namespace
