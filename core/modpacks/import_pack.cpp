@@ -5,14 +5,16 @@
 
 #include "core/content/content_store.h"
 #include "core/content/identify.h"
+#include "core/fs/files.h"
 #include "core/fs/paths.h"
-#include "core/instances/capture_removal.h"
+#include "core/images/picture.h"
 #include "core/modpacks/copy_overrides.h"
 #include "core/modpacks/curse_resolution.h"
 #include "core/modpacks/read_pack.h"
 #include "core/net/download.h"
 #include "core/text/first_characters.h"
 #include "core/text/utf8.h"
+#include "core/theme/theme_images.h"
 
 namespace launcher_core {
 
@@ -22,8 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxImportNameCharacters = 48;
 
-// Ties a new instance to the import: unless disarmed, its folder goes when
-// the import ends.
+// Ties a new instance to the import: unless disarmed, its folder goes with
+// everything in it when the import ends. Nothing of it is kept elsewhere: an
+// instance that never came to be has no album.
 class InstanceGuard {
  public:
   InstanceGuard(const fs::path& data, std::string id) : data_(data), id_(std::move(id)) {}
@@ -31,8 +34,6 @@ class InstanceGuard {
   InstanceGuard& operator=(const InstanceGuard&) = delete;
   ~InstanceGuard() {
     if (id_.empty()) return;
-    if (keep_captures_and_remove(data_, id_)) return;
-    // The record may be what failed; the folder must still go.
     if (auto folder = instance_dir(data_, id_)) {
       std::error_code ec;
       fs::remove_all(*folder, ec);
@@ -57,6 +58,20 @@ Result<std::vector<DownloadItem>> pack_targets(const Endpoints& endpoints,
     items.push_back({download.size, endpoints.route(download.url), game / relative, download.hash});
   }
   return items;
+}
+
+// Another launcher's record may name any file: only a picture that decodes
+// becomes the instance's icon.
+bool decodes_as_picture(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size > kMaxThemeImageBytes) return false;
+  const auto bytes = read_file(file);
+  if (!bytes) return false;
+  const auto extension = image_extension(*bytes);
+  if (!extension) return false;
+  const std::string format = *extension == "jpg" ? "jpeg" : std::string(*extension);
+  return decode_picture(*bytes, format.c_str()).has_value();
 }
 
 }  // namespace
@@ -115,6 +130,10 @@ Result<Imported> import_pack(const Launcher& launcher, const fs::path& path, con
   // Identification only adds what the repository knows; without it the
   // instance is complete all the same.
   (void)identify_files(launcher, instance.id);
+  if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
+  if (plan.icon && decodes_as_picture(*plan.icon)) {
+    (void)set_theme_image(launcher.data_dir(), instance.id, ImageSlot::Icon, *plan.icon);
+  }
 
   guard.disarm();
   return Imported{std::move(instance), std::move(missing)};

@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/content/content_store.h"
+#include "core/instances/instance_store.h"
 #include "core/net/digest.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_pictures.h"
 #include "tests/unit/modpacks/pack_fixture.h"
 
 namespace launcher_core {
@@ -290,6 +292,51 @@ TEST_F(ImportPack, AnotherLaunchersFolderIsCopied) {
   EXPECT_EQ(vantorel_test::read_text(game / "options.txt"), "opts");
   EXPECT_EQ(vantorel_test::read_text(game / "config/logs/x"), "x");
   EXPECT_FALSE(fs::exists(game / "logs"));
+}
+
+TEST_F(ImportPack, CancelDuringIdentificationEndsAsCancelledAndKeepsNothing) {
+  // The pack brings screenshots of its own; a cancelled import keeps no album of them.
+  const fs::path pack =
+      modrinth_pack("[" + served_file("a.jar", "AAAA") + "]", {{"overrides/screenshots/shot.png", "png"}});
+  std::stop_source stop;
+  server_.handle("/v2/version_files", [&](const vantorel_test::LoggedRequest&) {
+    stop.request_stop();
+    return Answer::json("{}");
+  });
+  const auto imported = run(pack, {}, stop.get_token());
+  ASSERT_FALSE(imported);
+  EXPECT_EQ(imported.error().kind(), ErrorKind::Cancelled);
+  EXPECT_EQ(server_.count("/v2/version_files"), 1u);
+  EXPECT_TRUE(instance_folders().empty());
+  EXPECT_FALSE(fs::exists(data_.path() / "captures"));
+}
+
+TEST_F(ImportPack, AnotherLaunchersPictureBecomesTheIconOnlyWhenItDecodes) {
+  const fs::path launcher = packs_.path() / "app";
+  vantorel_test::write_png(packs_.path() / "good.png", 16, 16);
+  vantorel_test::write_text(packs_.path() / "bad.png", "\x89PNG but nothing more");
+  vantorel_test::write_database(
+      launcher / "app.db",
+      "CREATE TABLE profiles (path TEXT, name TEXT, game_version TEXT, mod_loader TEXT,"
+      " mod_loader_version TEXT, icon_path TEXT);"
+      "INSERT INTO profiles VALUES ('good','Good','1.20.1',NULL,NULL,'" +
+          (packs_.path() / "good.png").string() + "'),('bad','Bad','1.20.1',NULL,NULL,'" +
+          (packs_.path() / "bad.png").string() + "');");
+  for (const char* name : {"good", "bad"}) {
+    vantorel_test::write_text(launcher / "profiles" / name / "options.txt", "opts");
+    const auto imported = run(launcher / "profiles" / name);
+    ASSERT_TRUE(imported) << imported.error().message();
+    const auto instance = load_instance(data_.path(), imported->instance.id);
+    ASSERT_TRUE(instance);
+    const auto& icon = instance->theme.images.icon;
+    if (std::string(name) == "good") {
+      ASSERT_TRUE(icon);
+      EXPECT_EQ(vantorel_test::read_text(data_.path() / "instances" / instance->id / "theme" / *icon),
+                vantorel_test::read_text(packs_.path() / "good.png"));
+    } else {
+      EXPECT_FALSE(icon);
+    }
+  }
 }
 
 TEST_F(ImportPack, UnknownGameVersionCreatesNothing) {
