@@ -2,21 +2,16 @@
 // command channel and what the page draws.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/instances/instance_store.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
-#include "tests/window/webdriver.h"
+#include "tests/window/page_session.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
 
 namespace {
-
-const std::filesystem::path kBinary = VANTOREL_BINARY;
-const std::filesystem::path kArtifacts = VANTOREL_ARTIFACTS_DIR;
 
 // Settles a command call inside the page into {ok} or {rejected}.
 std::string call(const std::string& command, const std::string& args) {
@@ -31,20 +26,8 @@ class PageTest : public ::testing::Test {
 
   void SetUp() override {
     prepare();
-    Environment env;
-    env.set("HOME", home_.path().string()).set("XDG_DATA_HOME", (home_ / "xdg").string());
-    // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
-    // renderer is off; a value set by the user is kept, so the tests set one.
-    env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
-    session_ =
-        WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
+    session_ = start_page(home_.path(), data());
     ASSERT_TRUE(session_) << read_text(home_ / "webdriver.log");
-    // The page shows the window at the end of its start-up.
-    ASSERT_TRUE(eventually(
-        [&] {
-          return session_->execute("return performance.getEntriesByName('vantorel:shown').length") == 1;
-        },
-        std::chrono::seconds(15)));
   }
 
   std::filesystem::path data() const { return home_ / "data"; }
@@ -128,13 +111,9 @@ TEST_F(PageTest, PageNeverLeavesItsOrigin) {
 }
 
 TEST_F(PageTest, PageRendersInTheWindow) {
-  // A shot right after a change may show an older frame.
-  session_->execute("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));");
-  const std::string png = session_->screenshot();
+  const std::string png = save_screenshot(*session_, "window-main");
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::filesystem::create_directories(kArtifacts);
-  std::ofstream(kArtifacts / "window-main.png", std::ios::binary) << png;
 }
 
 namespace {
