@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/window/webdriver.h"
 
@@ -12,7 +13,8 @@ namespace vantorel_test {
 
 // Starts the program on the data folder `data` with HOME at `home`, and waits
 // until the page has shown the window; none when either does not happen.
-std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data);
+std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data,
+                                             const std::vector<std::string>& more_args = {});
 
 // Saves the window as artifacts/<name>.png once the latest change is painted;
 // answers the PNG bytes.

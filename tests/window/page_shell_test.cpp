@@ -380,3 +380,15 @@ TEST_F(ShellTest, TheLogosAreWhiteOnATransparentGround) {
                                   {"file":"mirobel-projects.svg","drawn":true,"coloured":0}])"));
   save_screenshot(*session_, "shell-logos");
 }
+
+TEST(TestServicesTest, AutomationModeTakesTheServicesOfTheFile) {
+  TempDir home;
+  write_text(home / "services.json",
+             R"({"config": {"microsoftClientId": "00000000-0000-4000-8000-000000000000", "cloudUrl": ""}})");
+  const auto session = start_page(home.path(), home / "data", {"--test-services", (home / "services.json").string()});
+  ASSERT_TRUE(session) << read_text(home / "webdriver.log");
+  // The built-in configuration has no client id and a cloud address.
+  EXPECT_EQ(session->execute("const { state } = await import('/js/state.js');"
+                             "return [state.loginConfigured, state.cloudConfigured]"),
+            json::parse("[true,false]"));
+}
