@@ -12,6 +12,7 @@
 #include "app/modes/presence_mode.h"
 #include "app/page/host_config.h"
 #include "app/startup/command_line.h"
+#include "app/startup/test_services.h"
 #include "core/instances/folder_migration.h"
 #include "core/launcher.h"
 
@@ -50,7 +51,16 @@ int main(int argc, char** argv) {
     return stop("the user has no data folder");
   }
 
-  auto launcher = launcher_core::Launcher::open(folder);
+  // End-to-end tests move the outside services to loopback fixtures.
+  launcher_core::LauncherOptions launcher_options;
+  if (auto file = test_services_file(args)) {
+    auto services = read_test_services(*file, launcher_core::config());
+    if (!services) return stop("the test services file is not valid", services.error().debug());
+    launcher_core::replace_config(services->config);
+    launcher_options.endpoints = services->endpoints;
+  }
+
+  auto launcher = launcher_core::Launcher::open(folder, launcher_options);
   if (!launcher) return stop("the data folder is not available", launcher.error().debug());
 
   if (has_flag(args, "--erase")) return run_erase_mode(*launcher);

@@ -22,3 +22,6 @@ for _ in $(seq 100); do [ -f "$work/port" ] && break; sleep 0.05; done
 [ -f "$work/port" ] || { echo "the benchmark server did not start" >&2; exit 1; }
 
 "$bin" report "http://127.0.0.1:$(cat "$work/port")" "$work" "${ROUNDS:-3}"
+
+# The page with a large data folder, in the real window under Xvfb.
+xvfb-run -a dbus-run-session -- ./build/release/bench/page/vantorel_page_bench

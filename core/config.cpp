@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/embedded.h"
 #include "core/json/read.h"
@@ -41,9 +42,19 @@ Config parse_config_or_exit(std::string_view text) {
   return std::move(*parsed);
 }
 
+namespace {
+std::optional<Config>& replaced() {
+  static std::optional<Config> config;
+  return config;
+}
+}  // namespace
+
 const Config& config() {
+  if (replaced()) return *replaced();
   static const Config parsed = parse_config_or_exit(embedded_config_text());
   return parsed;
 }
+
+void replace_config(Config replacement) { replaced() = std::move(replacement); }
 
 }  // namespace launcher_core

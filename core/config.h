@@ -25,5 +25,8 @@ Result<Config> parse_config(std::string_view text);
 Config parse_config_or_exit(std::string_view text);
 // The one configuration, parsed on first use.
 const Config& config();
+// Puts `replacement` in place of the built-in configuration for the rest of the
+// process (end-to-end tests in automation mode); call before anything reads it.
+void replace_config(Config replacement);
 
 }  // namespace launcher_core

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests (also under the address and
+# Builds everything and runs every test: the page's pure modules under Node, unit tests (also under the address and
 # undefined-behaviour sanitizers), keyring tests against a real Secret Service in
 # a private D-Bus session, and window tests under Xvfb.
 set -euo pipefail
@@ -9,6 +9,9 @@ bash scripts/install-deps.sh
 bash scripts/build.sh release
 jobs=$(nproc)
 status=0
+
+echo "== page module tests"
+node --test tests/page/*.test.mjs || status=1
 
 echo "== unit tests"
 ctest --test-dir build/release -L unit -j "$jobs" --output-on-failure --timeout 300 || status=1

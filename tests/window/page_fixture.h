@@ -11,12 +11,10 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/window/page_session.h"
 #include "tests/window/webdriver.h"
 
 namespace vantorel_test {
-
-inline const std::filesystem::path kBinary = VANTOREL_BINARY;
-inline const std::filesystem::path kArtifacts = VANTOREL_ARTIFACTS_DIR;
 
 // Settles a command call inside the page into {ok} or {rejected}.
 inline std::string call(const std::string& command, const std::string& args) {
@@ -31,20 +29,8 @@ class PageTest : public ::testing::Test {
 
   void SetUp() override {
     prepare();
-    Environment env;
-    env.set("HOME", home_.path().string()).set("XDG_DATA_HOME", (home_ / "xdg").string());
-    // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
-    // renderer is off; a value set by the user is kept, so the tests set one.
-    env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
-    session_ =
-        WebDriverSession::start(kBinary, {"--automation", "--data", data().string()}, env, home_.path());
+    session_ = start_page(home_.path(), data());
     ASSERT_TRUE(session_) << read_text(home_ / "webdriver.log");
-    // The page shows the window at the end of its start-up.
-    ASSERT_TRUE(eventually(
-        [&] {
-          return session_->execute("return performance.getEntriesByName('vantorel:shown').length") == 1;
-        },
-        std::chrono::seconds(15)));
   }
 
   std::filesystem::path data() const { return home_ / "data"; }

@@ -2,8 +2,6 @@
 // command channel and what the page draws.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/instances/instance_store.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
@@ -77,13 +75,9 @@ TEST_F(PageTest, PageNeverLeavesItsOrigin) {
 }
 
 TEST_F(PageTest, PageRendersInTheWindow) {
-  // A shot right after a change may show an older frame.
-  session_->execute("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));");
-  const std::string png = session_->screenshot();
+  const std::string png = save_screenshot(*session_, "window-main");
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::filesystem::create_directories(kArtifacts);
-  std::ofstream(kArtifacts / "window-main.png", std::ios::binary) << png;
 }
 
 namespace {

@@ -1,25 +1,137 @@
-// Draws the page from the state into its fixed regions.
-import { appWindow } from './api.js';
+// Draws the page from the state into its four regions, then gives the user
+// back what the redraw took away: the focus, the caret and any form field
+// changed but not yet submitted.
+import { html, selectorValue } from './html.js';
+import { t } from './i18n.js';
+import { icon } from './icons.js';
+import { face, jobBar } from './parts.js';
+import { activeAccount, isCreator, state } from './state.js';
 
-const windowButtons = [
-  { action: 'minimize', label: '\u2013', title: 'Minimizar', run: () => appWindow.minimize() },
-  { action: 'maximize', label: '\u25a1', title: 'Maximizar', run: () => appWindow.toggleMaximize() },
-  { action: 'close', label: '\u2715', title: 'Cerrar', run: () => appWindow.close() },
-];
+export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
-export const windowActions = Object.fromEntries(windowButtons.map((b) => [`window-${b.action}`, b.run]));
+// Views land here as they are built; one that is not yet drawn leaves the
+// view area empty.
+const blank = () => html``;
+export const views = {
+  home: blank,
+  library: blank,
+  instance: blank,
+  captures: blank,
+  accounts: blank,
+  settings: blank,
+  creator: blank,
+  skins: blank,
+};
+export const overlays = { welcome: blank };
+
+const MARKS = ['action', 'change', 'input', 'form', 'view', 'id', 'file', 'kind', 'tab', 'slot', 'index', 'code', 'uuid'];
+
+// Choices whose state is their checked mark rather than their value.
+const ticks = (element) => element.type === 'checkbox' || element.type === 'radio';
+
+export function elementSelector(element) {
+  if (!element || element === document.body) return null;
+  const marks = MARKS.filter((key) => element.dataset?.[key])
+    .map((key) => `[data-${key}=${selectorValue(element.dataset[key])}]`)
+    .join('');
+  const name = element.getAttribute?.('name');
+  if (!name) return marks || null;
+  const named = `${marks}[name=${selectorValue(name)}]${ticks(element) ? `[value=${selectorValue(element.value)}]` : ''}`;
+  if (!element.form) return named;
+  return `${elementSelector(element.form) ?? 'form'} ${named}`;
+}
+
+const defaultValue = (field) =>
+  field instanceof HTMLSelectElement
+    ? ([...field.options].find((o) => o.defaultSelected) ?? field.options[0])?.value ?? ''
+    : field.defaultValue;
+
+const REGIONS = ['window-buttons', 'side', 'view', 'welcome'];
+
+// Focus outside the redrawn regions (in a dialog, say) is left alone: the
+// redraw does not touch it, and a look-alike field in the view must not take it.
+const redrawnRegion = (element) => REGIONS.find((id) => document.getElementById(id)?.contains(element)) ?? null;
+
+function remember() {
+  const focused = document.activeElement;
+  const region = redrawnRegion(focused);
+  const focus = region && elementSelector(focused);
+  const caret = focus && typeof focused.selectionStart === 'number' ? focused.selectionStart : null;
+  const drafts = [];
+  for (const field of document.querySelectorAll('#view form[data-form] [name]')) {
+    const property = ticks(field) ? 'checked' : 'value';
+    const changed = property === 'checked' ? field.checked !== field.defaultChecked : field.value !== defaultValue(field);
+    if (changed) drafts.push({ selector: elementSelector(field), property, value: field[property] });
+  }
+  return { region, focus, caret, drafts };
+}
+
+function restore({ region, focus, caret, drafts }) {
+  for (const { selector, property, value } of drafts) {
+    const field = selector && document.querySelector(selector);
+    if (field) field[property] = value;
+  }
+  const target = focus && document.getElementById(region).querySelector(focus);
+  if (!target) return;
+  target.focus({ preventScroll: true });
+  if (caret !== null && typeof target.setSelectionRange === 'function') target.setSelectionRange(caret, caret);
+}
+
+export const windowButtons = () =>
+  ['minimize', 'maximize', 'close'].map(
+    (name) =>
+      html`<button type="button" data-action="window-${name}" aria-label="${t(name)}" tabindex="-1">${icon(name)}</button>`,
+  );
+
+const navButton = (view, shape, current) =>
+  html`<button type="button" class="nav" data-action="go" data-view="${view}" ${view === current && html`aria-current="page"`}>${icon(shape)}<span>${t(view)}</span></button>`;
+
+function updateNotice() {
+  if (state.jobs.has('update')) return jobBar('update');
+  if (!state.update) return null;
+  return html`<button type="button" class="button primary" data-action="install-update">${icon('download')}${t('updateTo', state.update)}</button>`;
+}
+
+function profileButton(current) {
+  const account = activeAccount();
+  return html`<button type="button" class="nav profile" data-action="go" data-view="accounts" ${current === 'accounts' && html`aria-current="page"`}>
+    ${face(account, 30)}
+    <span>${account ? html`<strong>${account.name}</strong>` : html`${t('noAccount')}<small>${t('tapToSignIn')}</small>`}</span>
+  </button>`;
+}
+
+export function side() {
+  const creator = isCreator();
+  const { view } = state.route;
+  const current = view === 'instance' ? (creator ? 'library' : 'home') : view;
+  return html`<nav>
+      ${navButton('home', 'home', current)}
+      ${creator && [navButton('library', 'library', current), navButton('creator', 'creator', current)]}
+      ${navButton('skins', 'skins', current)}
+      ${navButton('captures', 'captures', current)}
+    </nav>
+    <div class="side-end">
+      ${updateNotice()}
+      <button type="button" class="nav" data-action="open-page" data-address="${DONATION_PAGE}">${icon('donate')}<span>${t('donate')}</span></button>
+      ${navButton('settings', 'settings', current)}
+      ${profileButton(current)}
+      <footer>${t('version', { version: state.version })}<br>${t('credit')}</footer>
+    </div>`;
+}
+
+function draw(id, markup) {
+  document.getElementById(id).innerHTML = markup.text;
+}
 
 export function render() {
-  const area = document.getElementById('window-buttons');
-  area.replaceChildren(
-    ...windowButtons.map((b) => {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = b.action;
-      button.title = b.title;
-      button.textContent = b.label;
-      button.dataset.action = `window-${b.action}`;
-      return button;
-    }),
-  );
+  const situation = remember();
+  draw('window-buttons', html`${windowButtons()}`);
+  draw('side', side());
+  const view = views[state.route.view];
+  if (!view) throw new Error(`no view named ${state.route.view}`);
+  draw('view', view(state.route));
+  const welcomed = state.settings.welcomed === true;
+  draw('welcome', welcomed ? html`` : overlays.welcome(state.welcomeStep));
+  document.querySelector('.shell').inert = !welcomed;
+  restore(situation);
 }

@@ -1,0 +1,37 @@
+#include "tests/window/page_session.h"
+
+#include <fstream>
+
+#include "tests/window/child_process.h"
+
+namespace vantorel_test {
+
+std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data,
+                                             const std::vector<std::string>& more_args) {
+  Environment env;
+  env.set("HOME", home.string()).set("XDG_DATA_HOME", (home / "xdg").string());
+  // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
+  // renderer is off; a value set by the user is kept, so the tests set one.
+  env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
+  std::vector<std::string> args = {"--automation", "--data", data.string()};
+  args.insert(args.end(), more_args.begin(), more_args.end());
+  auto session = WebDriverSession::start(VANTOREL_BINARY, args, env, home);
+  if (!session) return nullptr;
+  // The page shows the window at the end of its start-up.
+  const bool shown = eventually(
+      [&] { return session->execute("return performance.getEntriesByName('vantorel:shown').length") == 1; },
+      std::chrono::seconds(15));
+  return shown ? std::move(session) : nullptr;
+}
+
+std::string save_screenshot(WebDriverSession& session, const std::string& name) {
+  // A shot right after a change may show an older frame.
+  session.execute("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));");
+  std::string png = session.screenshot();
+  const std::filesystem::path folder = VANTOREL_ARTIFACTS_DIR;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
+  return png;
+}
+
+}  // namespace vantorel_test

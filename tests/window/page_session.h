@@ -1,0 +1,23 @@
+#pragma once
+// The program started in automation mode for a page test, and what such tests
+// keep of it: screenshots under the build's artifacts folder.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/window/webdriver.h"
+
+namespace vantorel_test {
+
+// Starts the program on the data folder `data` with HOME at `home`, and waits
+// until the page has shown the window; none when either does not happen.
+std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data,
+                                             const std::vector<std::string>& more_args = {});
+
+// Saves the window as artifacts/<name>.png once the latest change is painted;
+// answers the PNG bytes.
+std::string save_screenshot(WebDriverSession& session, const std::string& name);
+
+}  // namespace vantorel_test

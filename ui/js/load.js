@@ -1,0 +1,127 @@
+// Moving between views and fetching what each view shows. Navigation draws at
+// once from the state; answers redraw when they arrive, and only while the
+// state still concerns what they were asked for.
+import { api } from './api.js';
+import { showError, errorCode, toast } from './dialogs.js';
+import { t } from './i18n.js';
+import { refresh } from './jobs.js';
+import { render } from './render.js';
+import { findInstance, state } from './state.js';
+import { kindsOf } from './views/content.js';
+import { tabsOf } from './views/instance.js';
+
+export const quiet = () => {};
+const warn = (error) => console.warn(error);
+
+let syncing = false;
+
+export function go(view, id = null, tab = null) {
+  const instance = view === 'instance' ? findInstance(id) : null;
+  state.naming = null;
+  state.route = { view, id, tab: tab ?? (instance ? tabsOf(instance)[0] : null) };
+  render();
+  document.getElementById('view')?.scrollTo(0, 0);
+  loadRoute().catch(showError);
+}
+
+export async function loadRoute() {
+  refreshAlbums().catch(quiet);
+  const { view, id, tab } = state.route;
+  if (view === 'creator') return loadStudio();
+  if (view !== 'instance') return;
+  const instance = findInstance(id);
+  if (!instance) return;
+  if (tab === 'content') {
+    await (instance.remote ? loadRemote(instance) : loadContent(instance));
+  } else if (tab === 'publish') {
+    await Promise.all([loadStudio(), loadShareable(instance.id)]);
+  }
+}
+
+export async function saveSettings(changes) {
+  state.settings = await api.saveSettings({ ...state.settings, ...changes });
+}
+
+export async function refreshAlbums() {
+  const albums = await api.albums();
+  if (JSON.stringify(albums) === JSON.stringify(state.albums)) return;
+  state.albums = albums;
+  render();
+}
+
+export async function loadContent(instance) {
+  const { content } = state;
+  if (content.id !== instance.id) {
+    Object.assign(content, { id: instance.id, kind: kindsOf(instance)[0], items: [], updates: {}, search: null });
+  }
+  const show = (changes) => {
+    if (state.content.id !== instance.id) return;
+    Object.assign(state.content, changes);
+    render();
+  };
+  show({ items: await api.content(instance.id) });
+  if (state.content.items.length === 0) return;
+  api.identifyContent(instance.id).then((items) => show({ items }), quiet);
+  api.contentUpdates(instance.id).then((updates) => show({ updates }), quiet);
+}
+
+async function loadRemote(instance) {
+  if (state.remote.id !== instance.id) state.remote = { id: instance.id, contents: null };
+  const contents = await api.remoteContents(instance.id);
+  if (state.remote.id !== instance.id) return;
+  state.remote.contents = contents;
+  render();
+}
+
+const withdrawn = new Set(['cloud.notCreator', 'cloud.creatorWithdrawn']);
+
+export async function loadStudio() {
+  if (!state.cloudConfigured) return;
+  let creator = null;
+  try {
+    creator = await api.creatorDashboard();
+  } catch (error) {
+    if (!withdrawn.has(errorCode(error))) throw error;
+  }
+  state.studio.creator = creator;
+  state.studio.loaded = true;
+  await keepAccess(creator !== null);
+  render();
+}
+
+// Gaining creator access switches creator mode on; losing it switches it off.
+async function keepAccess(access) {
+  if (access === state.settings.creatorAccess) return;
+  await saveSettings({ creatorAccess: access, creator: access });
+  if (!access && state.route.view === 'creator') state.route = { view: 'home', id: null, tab: null };
+}
+
+export async function loadShareable(id) {
+  state.studio.shareable = { id, list: await api.shareable(id) };
+  render();
+}
+
+export async function accountChanged() {
+  state.studio = { loaded: false, creator: null, shareable: { id: null, list: [] } };
+  state.remote = { id: null, contents: null };
+  render();
+  await Promise.all([loadRoute(), loadStudio().catch(warn), syncLibrary()]);
+}
+
+// A job may be using the files a sync would change, so none runs beside one.
+export async function syncLibrary() {
+  if (syncing || !state.cloudConfigured || !state.accounts.active || state.jobs.size > 0) return;
+  if (state.settings.welcomed !== true) return;
+  syncing = true;
+  const before = JSON.stringify(state.instances);
+  try {
+    const changes = await api.syncLibrary();
+    const instances = await api.instances();
+    if (JSON.stringify(instances) !== before) await refresh();
+    for (const name of changes?.removed ?? []) toast(t('removedByCreator', { name }));
+  } catch (error) {
+    warn(error);
+  } finally {
+    syncing = false;
+  }
+}
