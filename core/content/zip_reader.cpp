@@ -31,6 +31,10 @@ std::optional<std::string> ZipReader::read_entry_capped(std::string_view name, s
   const std::string wanted(name);
   const zip_int64_t index = zip_name_locate(archive_.get(), wanted.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return std::nullopt;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) return std::nullopt;
+  if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > limit) return std::nullopt;
   zip_file_t* file = zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) return std::nullopt;
   std::string out;
@@ -47,7 +51,8 @@ std::optional<std::string> ZipReader::read_entry_capped(std::string_view name, s
     out.append(buffer, static_cast<std::size_t>(n));
   }
   zip_fclose(file);
-  if (!ok || out.size() > limit) return std::nullopt;
+  // The reader does not stop an entry that inflates past its declared size.
+  if (!ok || out.size() > limit || out.size() != stat.size) return std::nullopt;
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/fs/files.h"
+#include "core/fs/zip_archive.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -106,9 +107,20 @@ Result<std::string> PackArchive::read_text(std::string_view name) const {
   const std::string wanted(name);
   const zip_int64_t index = zip_name_locate(archive_.get(), wanted.c_str(), 0);
   if (index < 0) return fail(archive_error(archive_.get()));
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+    return fail(archive_error(archive_.get()));
+  }
+  if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kTextEntryLimit) {
+    return fail(LauncherError::io_message("the archive entry is too large"));
+  }
   std::string text;
   LC_TRY(
       read_entry(archive_.get(), static_cast<std::uint64_t>(index), [&](const char* data, std::size_t size) {
+        // The reader does not stop an entry that inflates past its declared size.
+        if (text.size() + size > stat.size)
+          return Status(fail(LauncherError::io_message("the archive entry is too large")));
         text.append(data, size);
         return Status{};
       }));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/content/icon_image.h"
+#include "tests/support/zip_headers.h"
 #include "tests/unit/content/content_fixture.h"
 
 using namespace launcher_core;
@@ -177,6 +178,19 @@ TEST(ModMetadata, EntryCapAcceptsExactlyTheLimit) {
   EXPECT_EQ(archive->read_entry_capped("exact", 100)->size(), 100u);
   EXPECT_EQ(archive->read_entry_capped("over", 100), std::nullopt);
   EXPECT_EQ(archive->read_entry_capped("EXACT", 100), std::nullopt);
+}
+
+TEST(ModMetadata, AnEntryIsJudgedByItsDeclaredSizeBeforeItIsRead) {
+  // The true bytes are a sound document; only the size the headers declare is past the cap.
+  TempDir dir;
+  for (const std::uint32_t declared :
+       {std::uint32_t{0x80000000u}, std::uint32_t{kMetadataEntryLimit + 1}, 4u}) {
+    write_zip(dir / "mod.jar", {{"fabric.mod.json", R"({"id": "declared"})"}});
+    vantorel_test::set_declared_size(dir / "mod.jar", "fabric.mod.json", declared);
+    auto archive = ZipReader::open(dir / "mod.jar");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(read_about(*archive).title, std::nullopt) << declared;
+  }
 }
 
 TEST(IconImage, ShrinksToFitKeepingTheAspect) {
