@@ -21,7 +21,7 @@ namespace {
 About about_of(const ZipEntries& entries) {
   TempDir dir;
   write_zip(dir / "mod.jar", entries);
-  auto archive = ZipReader::open(dir / "mod.jar");
+  auto archive = ZipArchive::open(dir / "mod.jar");
   EXPECT_TRUE(archive);
   return archive ? read_about(*archive) : About{};
 }
@@ -167,17 +167,17 @@ TEST(ModMetadata, PacksAndOddArchives) {
 
   TempDir dir;
   write_text(dir / "x.jar", "not a zip");
-  EXPECT_FALSE(ZipReader::open(dir / "x.jar"));
+  EXPECT_FALSE(ZipArchive::open(dir / "x.jar"));
 }
 
 TEST(ModMetadata, EntryCapAcceptsExactlyTheLimit) {
   TempDir dir;
   write_zip(dir / "a.zip", {{"exact", std::string(100, 'a')}, {"over", std::string(101, 'a')}});
-  auto archive = ZipReader::open(dir / "a.zip");
+  auto archive = ZipArchive::open(dir / "a.zip");
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->read_entry_capped("exact", 100)->size(), 100u);
-  EXPECT_EQ(archive->read_entry_capped("over", 100), std::nullopt);
-  EXPECT_EQ(archive->read_entry_capped("EXACT", 100), std::nullopt);
+  EXPECT_EQ(read_entry_capped(*archive, "exact", 100)->size(), 100u);
+  EXPECT_EQ(read_entry_capped(*archive, "over", 100), std::nullopt);
+  EXPECT_EQ(read_entry_capped(*archive, "EXACT", 100), std::nullopt);
 }
 
 TEST(ModMetadata, AnEntryIsJudgedByItsDeclaredSizeBeforeItIsRead) {
@@ -187,7 +187,7 @@ TEST(ModMetadata, AnEntryIsJudgedByItsDeclaredSizeBeforeItIsRead) {
        {std::uint32_t{0x80000000u}, std::uint32_t{kMetadataEntryLimit + 1}, 4u}) {
     write_zip(dir / "mod.jar", {{"fabric.mod.json", R"({"id": "declared"})"}});
     vantorel_test::set_declared_size(dir / "mod.jar", "fabric.mod.json", declared);
-    auto archive = ZipReader::open(dir / "mod.jar");
+    auto archive = ZipArchive::open(dir / "mod.jar");
     ASSERT_TRUE(archive);
     EXPECT_EQ(read_about(*archive).title, std::nullopt) << declared;
   }
