@@ -3,7 +3,7 @@
 #include "core/content/content_list.h"
 #include "core/content/mod_metadata.h"
 #include "core/content/sha1_file.h"
-#include "core/content/zip_reader.h"
+#include "core/fs/zip_archive.h"
 
 namespace launcher_core {
 
@@ -36,7 +36,7 @@ Status read_mod_metadata(const Launcher& launcher, std::string_view id, ContentS
     Known& entry = found->second;
     if (entry.about || (entry.source && entry.source->project)) continue;
     LC_TRY_ASSIGN(const auto path, content_path(launcher, id, item.kind, item.file));
-    const auto archive = ZipReader::open(path);
+    const auto archive = ZipArchive::open(path);
     entry.about = archive ? read_about(*archive) : About{};
   }
   return write_content_store(launcher, id, store);

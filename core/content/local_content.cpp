@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "core/content/content_store.h"
-#include "core/content/zip_reader.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/fs/zip_archive.h"
 #include "core/instances/instance_store.h"
 #include "core/launcher.h"
 #include "core/text/lower_case.h"
@@ -23,9 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<ContentKind> pack_kind(const fs::path& path) {
-  const auto archive = ZipReader::open(path);
+  const auto archive = ZipArchive::open(path);
   if (!archive) return std::nullopt;
-  const auto names = archive->entry_names();
+  const auto listed = archive->entry_names();
+  if (!listed) return std::nullopt;
+  const std::vector<std::string>& names = *listed;
   if (std::any_of(names.begin(), names.end(),
                   [](const std::string& n) { return n.starts_with("shaders/"); })) {
     return ContentKind::Shader;

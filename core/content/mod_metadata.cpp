@@ -31,8 +31,8 @@ std::optional<std::string> first_text(const Json* value, std::string_view first,
   return text ? text : json_text(member(value, second));
 }
 
-std::optional<std::string> read_text_entry(const ZipReader& archive, std::string_view name) {
-  auto bytes = archive.read_entry_capped(name, kMetadataEntryLimit);
+std::optional<std::string> read_text_entry(const ZipArchive& archive, std::string_view name) {
+  auto bytes = read_entry_capped(archive, name, kMetadataEntryLimit);
   if (!bytes) return std::nullopt;
   return utf8_lossy(*bytes);
 }
@@ -45,14 +45,14 @@ std::uint32_t size_key(std::string_view key) {
   return ec == std::errc() && end == key.data() + key.size() && !key.empty() ? n : 0;
 }
 
-std::optional<Declared> from_fabric(const ZipReader& archive) {
+std::optional<Declared> from_fabric(const ZipArchive& archive) {
   auto doc = read_json_entry(archive, "fabric.mod.json");
   if (!doc) return std::nullopt;
   return Declared{first_text(&*doc, "name", "id"), json_text(member(&*doc, "version")),
                   icon_path(member(&*doc, "icon"))};
 }
 
-std::optional<Declared> from_quilt(const ZipReader& archive) {
+std::optional<Declared> from_quilt(const ZipArchive& archive) {
   auto doc = read_json_entry(archive, "quilt.mod.json");
   if (!doc) return std::nullopt;
   const Json* loader = member(&*doc, "quilt_loader");
@@ -62,7 +62,7 @@ std::optional<Declared> from_quilt(const ZipReader& archive) {
   return Declared{title, json_text(member(loader, "version")), icon_path(member(meta, "icon"))};
 }
 
-std::optional<std::string> manifest_version(const ZipReader& archive) {
+std::optional<std::string> manifest_version(const ZipArchive& archive) {
   auto text = read_text_entry(archive, "META-INF/MANIFEST.MF");
   if (!text) return std::nullopt;
   constexpr std::string_view kKey = "Implementation-Version:";
@@ -83,7 +83,7 @@ std::optional<std::string> manifest_version(const ZipReader& archive) {
   return std::nullopt;
 }
 
-std::optional<Declared> from_mods_toml(const ZipReader& archive) {
+std::optional<Declared> from_mods_toml(const ZipArchive& archive) {
   auto text = read_text_entry(archive, "META-INF/neoforge.mods.toml");
   if (!text) text = read_text_entry(archive, "META-INF/mods.toml");
   if (!text) return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<Declared> from_mods_toml(const ZipReader& archive) {
   return out;
 }
 
-std::optional<Declared> from_mcmod_info(const ZipReader& archive) {
+std::optional<Declared> from_mcmod_info(const ZipArchive& archive) {
   auto doc = read_json_entry(archive, "mcmod.info");
   if (!doc) return std::nullopt;
   const Json* first = nullptr;
@@ -146,6 +146,13 @@ bool is_blank(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> read_entry_capped(const ZipArchive& archive, std::string_view name,
+                                             std::uint64_t limit) {
+  auto bytes = archive.read_entry(name, limit);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
 std::optional<std::string> json_text(const Json* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
   const auto& text = value->get_ref<const std::string&>();
@@ -170,8 +177,8 @@ std::optional<std::string> icon_path(const Json* value) {
   return json_text(best);
 }
 
-std::optional<Json> read_json_entry(const ZipReader& archive, std::string_view name) {
-  auto bytes = archive.read_entry_capped(name, kMetadataEntryLimit);
+std::optional<Json> read_json_entry(const ZipArchive& archive, std::string_view name) {
+  auto bytes = read_entry_capped(archive, name, kMetadataEntryLimit);
   if (!bytes) return std::nullopt;
   const std::string text = utf8_lossy(*bytes);
   std::string cleaned;
@@ -193,13 +200,13 @@ std::optional<Json> read_json_entry(const ZipReader& archive, std::string_view n
   return doc;
 }
 
-std::optional<std::string> icon_data_url(const ZipReader& archive, std::string_view name) {
-  auto bytes = archive.read_entry_capped(name, kIconEntryLimit);
+std::optional<std::string> icon_data_url(const ZipArchive& archive, std::string_view name) {
+  auto bytes = read_entry_capped(archive, name, kIconEntryLimit);
   if (!bytes) return std::nullopt;
   return icon_data_url_from_bytes(*bytes);
 }
 
-About read_about(const ZipReader& archive) {
+About read_about(const ZipArchive& archive) {
   std::optional<Declared> declared = from_fabric(archive);
   if (!declared) declared = from_quilt(archive);
   if (!declared) declared = from_mods_toml(archive);

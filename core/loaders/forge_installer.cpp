@@ -72,7 +72,8 @@ Result<Profile> legacy_installer_profile(const Launcher& launcher, const LegacyP
                                          const ZipArchive& archive, std::stop_token stop) {
   LC_TRY_ASSIGN(const std::filesystem::path target,
                 coordinate_file(launcher.data_dir() / "libraries", legacy.install.path));
-  LC_TRY(archive.extract_entry(legacy.install.file_path, target));
+  LC_TRY_ASSIGN(const ArchiveEntry entry, archive.find(legacy.install.file_path));
+  LC_TRY(archive.extract(entry, target.parent_path(), target.filename().string()));
 
   std::vector<LegacyLibrary> client;
   for (const auto& library : legacy.version_info.libraries) {

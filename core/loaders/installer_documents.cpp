@@ -140,10 +140,10 @@ Result<std::pair<LoaderVersion, Patching>> read_installer_version(const std::fil
                                                                   const ZipArchive& archive) {
   LC_TRY_ASSIGN(const std::string document, archive.read_entry(version_entry_name(profile)));
   LC_TRY_ASSIGN(LoaderVersion version, parse_loader_version(document));
-  LC_TRY_ASSIGN(const std::vector<std::string> names, archive.entry_names());
-  for (const auto& name : names) {
-    LC_TRY_ASSIGN(const auto target, installer_entry_target(name, data_folder, version_folder));
-    if (target) LC_TRY(archive.extract_entry(name, *target));
+  LC_TRY_ASSIGN(const std::vector<ArchiveEntry> entries, archive.entries());
+  for (const auto& entry : entries) {
+    LC_TRY_ASSIGN(const auto target, installer_entry_target(entry.name, data_folder, version_folder));
+    if (target) LC_TRY(archive.extract(entry, target->parent_path(), target->filename().string()));
   }
   return std::pair{std::move(version), patching_of(std::move(profile))};
 }

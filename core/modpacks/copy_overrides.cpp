@@ -6,8 +6,7 @@
 
 #include "core/content/excluded_names.h"
 #include "core/fs/copy_tree.h"
-#include "core/fs/paths.h"
-#include "core/modpacks/pack_archive.h"
+#include "core/fs/zip_archive.h"
 
 namespace launcher_core {
 
@@ -15,31 +14,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Status unpack_prefix(const PackArchive& archive, const std::string& prefix, const fs::path& game,
-                     std::stop_token stop) {
-  for (std::uint64_t i = 0; i < archive.entry_count(); ++i) {
+Status unpack_prefix(const ZipArchive& archive, const std::vector<ArchiveEntry>& entries,
+                     const std::string& prefix, const fs::path& game, std::stop_token stop) {
+  for (const ArchiveEntry& entry : entries) {
     if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
-    LC_TRY_ASSIGN(const std::string stored, archive.entry_name(i));
+    const std::string& stored = entry.name;
     std::string name = stored;
     std::ranges::replace(name, '\\', '/');
     if (!name.starts_with(prefix)) continue;
     if (stored.ends_with('/') || stored.ends_with('\\') || name == prefix) continue;  // folder entries
     const std::string rest = name.substr(prefix.size());
     if (is_excluded_name(rest.substr(0, rest.find('/')))) continue;
-    LC_TRY_ASSIGN(const fs::path relative, safe_relative_path(rest));
-    const fs::path target = game / relative;
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return fail_io(ec);
-    LC_TRY(archive.extract_to(i, target));
+    LC_TRY(archive.extract(entry, game, rest));
   }
   return {};
 }
 
 Status unpack_archive(const ArchiveOverrides& source, const fs::path& game, std::stop_token stop) {
-  auto opened = PackArchive::open(source.path);
-  if (!opened) return fail(std::move(opened).error());
-  for (const std::string& prefix : source.prefixes) LC_TRY(unpack_prefix(*opened, prefix, game, stop));
+  LC_TRY_ASSIGN(const ZipArchive archive, ZipArchive::open(source.path));
+  LC_TRY_ASSIGN(const std::vector<ArchiveEntry> entries, archive.entries());
+  for (const std::string& prefix : source.prefixes)
+    LC_TRY(unpack_prefix(archive, entries, prefix, game, stop));
   return {};
 }
 

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "core/fs/zip_archive.h"
 #include "core/modpacks/download_hosts.h"
 #include "core/modpacks/instance_folder.h"
 #include "core/modpacks/loader_tags.h"
-#include "core/modpacks/pack_archive.h"
 #include "core/modpacks/prism_instance.h"
 
 namespace launcher_core {
@@ -66,17 +66,16 @@ ImportPlan curse_plan(const fs::path& path, CurseManifest manifest) {
 }
 
 // {p} of the first entry named "{p}mmc-pack.json", or none.
-Result<std::optional<std::string>> prism_folder(const PackArchive& archive) {
-  for (std::uint64_t i = 0; i < archive.entry_count(); ++i) {
-    LC_TRY_ASSIGN(const std::string name, archive.entry_name(i));
+Result<std::optional<std::string>> prism_folder(const ZipArchive& archive) {
+  LC_TRY_ASSIGN(const std::vector<std::string> names, archive.entry_names());
+  for (const std::string& name : names) {
     if (name.ends_with(kPrismPackName))
       return std::optional(name.substr(0, name.size() - kPrismPackName.size()));
   }
   return std::optional<std::string>{};
 }
 
-Result<ImportPlan> prism_archive_plan(const fs::path& path, const PackArchive& archive,
-                                      const std::string& p) {
+Result<ImportPlan> prism_archive_plan(const fs::path& path, const ZipArchive& archive, const std::string& p) {
   // An instance folder nested deeper than one level is not an instance export.
   if (std::ranges::count(p, '/') >= 2) return fail(ErrorKind::UnknownPack);
   LC_TRY_ASSIGN(const std::string pack, archive.read_text(p + std::string(kPrismPackName)));
@@ -109,12 +108,12 @@ Result<ImportPlan> read_pack(const fs::path& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return read_instance_folder(path);
 
-  auto opened = PackArchive::open(path);
+  auto opened = ZipArchive::open(path);
   if (!opened) {
     if (opened.error().kind() == ErrorKind::Io) return fail(std::move(opened).error());
     return fail(ErrorKind::UnknownPack);
   }
-  const PackArchive& archive = *opened;
+  const ZipArchive& archive = *opened;
 
   // A damaged document is not reported: the next known document is tried.
   if (auto text = archive.read_text("modrinth.index.json")) {

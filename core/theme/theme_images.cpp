@@ -4,6 +4,7 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/images/picture.h"
 #include "core/instances/instance_store.h"
 #include "core/text/random_uuid.h"
 
@@ -70,6 +71,12 @@ Status set_theme_image(const fs::path& data, std::string_view id, ImageSlot slot
     LC_TRY_ASSIGN(const std::string bytes, read_picture(*source));
     const auto extension = image_extension(bytes);
     if (!extension) return fail(ErrorKind::UnknownImage);
+    // The page decodes the picture; a header declaring more pixels than any
+    // decode here accepts is refused as too large. One whose header cannot be
+    // read is stored as it is, as every picture is.
+    if (const auto size = declared_picture_size(bytes); size && !decodable_size(*size)) {
+      return fail(ErrorKind::ImageTooLarge);
+    }
     LC_TRY_ASSIGN(const std::string uuid, random_uuid_hex());
     name = uuid + "." + std::string(*extension);
     std::error_code ec;

@@ -17,7 +17,8 @@
 
 namespace launcher_core {
 
-// The largest picture accepted, in bytes (40 MiB; exactly this is accepted).
+// The largest picture accepted, in bytes (40 MiB; exactly this is accepted). A
+// picture whose header declares more pixels than a decode accepts is refused too.
 inline constexpr std::uint64_t kMaxThemeImageBytes = 41'943'040;
 
 // "gif", "png", "webp" or "jpg" from the first bytes alone, or none.

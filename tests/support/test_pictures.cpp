@@ -28,6 +28,40 @@ std::string picture_bytes(int width, int height, const char* format, bool alpha,
   return out;
 }
 
+namespace {
+
+std::uint32_t crc32_of(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::string png_declaring(std::uint32_t width, std::uint32_t height) {
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr = "IHDR";
+  put_u32(ihdr, width);
+  put_u32(ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+  put_u32(out, 13);
+  out += ihdr;
+  put_u32(out, crc32_of(ihdr));
+  // The decoder reports the size once it reaches the first pixel chunk.
+  const std::string idat = std::string("IDAT") + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+  put_u32(out, 8);
+  out += idat;
+  put_u32(out, crc32_of(idat));
+  return out;
+}
+
 void write_png(const std::filesystem::path& path, int width, int height, bool alpha, Rgba colour) {
   write_text(path, picture_bytes(width, height, "png", alpha, colour));
 }

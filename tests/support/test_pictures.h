@@ -26,6 +26,10 @@ struct PictureInfo {
   Rgba centre;  // the pixel in the middle
 };
 
+// A PNG whose header declares the given size but which carries almost no
+// pixel data: what a decompression bomb looks like before decoding.
+std::string png_declaring(std::uint32_t width, std::uint32_t height);
+
 // Decodes a file whatever its format; throws when it is no picture.
 PictureInfo inspect_picture(const std::filesystem::path& path);
 

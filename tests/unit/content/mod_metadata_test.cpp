@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/content/icon_image.h"
+#include "tests/support/zip_headers.h"
 #include "tests/unit/content/content_fixture.h"
 
 using namespace launcher_core;
@@ -20,7 +21,7 @@ namespace {
 About about_of(const ZipEntries& entries) {
   TempDir dir;
   write_zip(dir / "mod.jar", entries);
-  auto archive = ZipReader::open(dir / "mod.jar");
+  auto archive = ZipArchive::open(dir / "mod.jar");
   EXPECT_TRUE(archive);
   return archive ? read_about(*archive) : About{};
 }
@@ -166,17 +167,30 @@ TEST(ModMetadata, PacksAndOddArchives) {
 
   TempDir dir;
   write_text(dir / "x.jar", "not a zip");
-  EXPECT_FALSE(ZipReader::open(dir / "x.jar"));
+  EXPECT_FALSE(ZipArchive::open(dir / "x.jar"));
 }
 
 TEST(ModMetadata, EntryCapAcceptsExactlyTheLimit) {
   TempDir dir;
   write_zip(dir / "a.zip", {{"exact", std::string(100, 'a')}, {"over", std::string(101, 'a')}});
-  auto archive = ZipReader::open(dir / "a.zip");
+  auto archive = ZipArchive::open(dir / "a.zip");
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->read_entry_capped("exact", 100)->size(), 100u);
-  EXPECT_EQ(archive->read_entry_capped("over", 100), std::nullopt);
-  EXPECT_EQ(archive->read_entry_capped("EXACT", 100), std::nullopt);
+  EXPECT_EQ(read_entry_capped(*archive, "exact", 100)->size(), 100u);
+  EXPECT_EQ(read_entry_capped(*archive, "over", 100), std::nullopt);
+  EXPECT_EQ(read_entry_capped(*archive, "EXACT", 100), std::nullopt);
+}
+
+TEST(ModMetadata, AnEntryIsJudgedByItsDeclaredSizeBeforeItIsRead) {
+  // The true bytes are a sound document; only the size the headers declare is past the cap.
+  TempDir dir;
+  for (const std::uint32_t declared :
+       {std::uint32_t{0x80000000u}, std::uint32_t{kMetadataEntryLimit + 1}, 4u}) {
+    write_zip(dir / "mod.jar", {{"fabric.mod.json", R"({"id": "declared"})"}});
+    vantorel_test::set_declared_size(dir / "mod.jar", "fabric.mod.json", declared);
+    auto archive = ZipArchive::open(dir / "mod.jar");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(read_about(*archive).title, std::nullopt) << declared;
+  }
 }
 
 TEST(IconImage, ShrinksToFitKeepingTheAspect) {

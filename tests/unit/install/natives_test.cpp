@@ -5,6 +5,7 @@
 #include "core/fs/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/install/fake_game.h"
+#include "tests/unit/loaders/zip_builder.h"
 
 using namespace launcher_core;
 using namespace vantorel_test;
@@ -91,6 +92,22 @@ TEST_F(ExtractNativesTest, ALinkInTheNativesFolderIsReplacedNotFollowed) {
   EXPECT_EQ(read_text(dir / "outside.so"), "keep me");
   EXPECT_FALSE(fs::is_symlink(natives / "liba.so"));
   EXPECT_EQ(read_text(natives / "liba.so"), "aaaa");
+}
+
+TEST_F(ExtractNativesTest, ADamagedEntryNeverTakesTheFileName) {
+  const std::string content(4096, 'n');
+  write_zip(dir / "damaged.jar", {{"libgood.so", "good"}, {"libbad.so", content, true}});
+  damage_stored_content(dir / "damaged.jar", content);
+  version.libraries = {natives_library("g:a:1", "g/a.jar", read_text(dir / "damaged.jar"))};
+  for (const bool repair : {false, true, false}) {
+    const auto extracted = extract(repair);
+    ASSERT_FALSE(extracted) << repair;
+    EXPECT_EQ(extracted.error(), LauncherError::io_message("Invalid checksum")) << repair;
+    // Had the damaged bytes been written in place, a run without repair would keep them as sound.
+    EXPECT_FALSE(fs::exists(natives / "libbad.so")) << repair;
+    EXPECT_EQ(read_text(natives / "libgood.so"), "good");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(natives), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExtractNativesTest, MissingOrBrokenJarsFailWithTheirKinds) {

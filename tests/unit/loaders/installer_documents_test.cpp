@@ -277,7 +277,7 @@ TEST(ZipArchiveReading, FailuresHaveTheirKinds) {
   EXPECT_EQ(archive->read_entry("b.txt"), "fine");
   EXPECT_EQ(archive->read_entry("A.TXT").error(), LauncherError(ErrorKind::Data, "specified file not found in archive"));
   // A damaged entry leaves no file behind.
-  const auto extracted = archive->extract_entry("a.txt", dir / "out" / "a.txt");
+  const auto extracted = archive->extract(*archive->find("a.txt"), dir / "out", "a.txt");
   ASSERT_FALSE(extracted);
   EXPECT_EQ(extracted.error(), LauncherError::io_message("Invalid checksum"));
   EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a.txt"));

@@ -1,5 +1,6 @@
 #include "tests/unit/loaders/zip_builder.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <stdexcept>
@@ -22,6 +23,10 @@ void write_zip(const std::filesystem::path& path, const std::vector<ZipEntry>& e
     const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) throw std::runtime_error(zip_strerror(archive));
     if (entry.stored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    if (entry.link) {
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       (S_IFLNK | 0777u) << 16);
+    }
   }
   if (zip_close(archive) != 0) throw std::runtime_error("cannot write " + path.string());
 }

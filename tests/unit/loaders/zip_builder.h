@@ -12,6 +12,7 @@ struct ZipEntry {
   std::string name;  // a name ending in "/" is a folder entry
   std::string content;
   bool stored = false;  // kept uncompressed, so the test can find its bytes
+  bool link = false;    // marked as a Unix symbolic link whose target is the content
 };
 
 void write_zip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries);

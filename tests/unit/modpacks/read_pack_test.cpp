@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fs/zip_archive.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_headers.h"
 #include "tests/unit/modpacks/pack_fixture.h"
 
 namespace launcher_core {
@@ -157,6 +159,67 @@ TEST(ReadPack, PrismArchives) {
   const auto bad = read_pack(dir / "bad.zip");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind(), ErrorKind::Data);
+}
+
+// A document padded with white space to exactly this many bytes.
+std::string padded(std::string text, std::uint64_t size) {
+  text.resize(static_cast<std::size_t>(size), ' ');
+  return text;
+}
+
+TEST(ReadPack, ADocumentPastTheTextLimitReadsAsUnreadable) {
+  const std::string index = index_with(R"({"minecraft":"1.20.1"})");
+  const std::string manifest = R"({"name":"Curse","minecraft":{"version":"1.20.1"},"files":[]})";
+  const std::string prism = R"({"components":[{"uid":"net.minecraft","version":"1.20.1"}]})";
+  struct Case {
+    const char* what;
+    PackEntries entries;
+    // Declared in the headers in place of the true size, when set.
+    std::optional<std::pair<std::string, std::uint32_t>> declared;
+    // The plan's name, or none for an Io failure.
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"index of exactly the limit",
+       {{"modrinth.index.json", padded(index, kTextEntryLimit)}, {"manifest.json", manifest}},
+       {},
+       "Pack"},
+      {"index one byte past the limit",
+       {{"modrinth.index.json", padded(index, kTextEntryLimit + 1)}, {"manifest.json", manifest}},
+       {},
+       "Curse"},
+      // Were it read, this index would decide the plan: its true bytes are a sound document.
+      {"small index declaring 2 GiB",
+       {{"modrinth.index.json", index}, {"manifest.json", manifest}},
+       std::pair{std::string("modrinth.index.json"), 0x80000000u},
+       "Curse"},
+      {"small index declaring less than it inflates to",
+       {{"modrinth.index.json", index}, {"manifest.json", manifest}},
+       std::pair{std::string("modrinth.index.json"), 8u},
+       "Curse"},
+      {"manifest past the limit",
+       {{"manifest.json", padded(manifest, kTextEntryLimit + 1)}, {"mmc-pack.json", prism}},
+       {},
+       ""},
+      {"mmc-pack.json past the limit", {{"mmc-pack.json", padded(prism, kTextEntryLimit + 1)}}, {}, {}},
+      {"instance.cfg past the limit",
+       {{"mmc-pack.json", prism}, {"instance.cfg", padded("name=Big\n", kTextEntryLimit + 1)}},
+       {},
+       ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    write_pack(dir / "p.zip", c.entries);
+    if (c.declared) vantorel_test::set_declared_size(dir / "p.zip", c.declared->first, c.declared->second);
+    const auto plan = read_pack(dir / "p.zip");
+    if (!c.name) {
+      ASSERT_FALSE(plan) << c.what;
+      EXPECT_EQ(plan.error(), LauncherError::io_message("the archive entry is too large")) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(plan) << c.what << ": " << plan.error().message();
+    EXPECT_EQ(plan->name, *c.name) << c.what;
+  }
 }
 
 TEST(ReadPack, SourcesThatAreNoPack) {
