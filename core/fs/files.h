@@ -79,6 +79,9 @@ Status create_folders(const fs::path& folder);
 // as well as a folder, a dangling link does not.
 bool path_exists(const fs::path& path);
 
+// True when the entry itself is there, links not followed: a dangling link counts.
+bool entry_exists(const fs::path& path);
+
 // Bytes of a file or, recursively, a folder, links not followed; never fails.
 std::uint64_t folder_size(const fs::path& path);
 

@@ -161,6 +161,15 @@ TEST_F(InstanceChanges, CreationsAtTheSameMomentNeverShareAFolder) {
   }
 }
 
+TEST_F(InstanceChanges, ADanglingLinkAtTheChosenNameIsPassedOver) {
+  std::filesystem::create_directories(data() / "instances");
+  std::filesystem::create_symlink(data() / "nowhere", data() / "instances/Survival");
+  auto made = create("Survival");
+  ASSERT_TRUE(made) << made.error().debug();
+  EXPECT_EQ(made->id, "Survival (1)");
+  EXPECT_TRUE(std::filesystem::is_symlink(data() / "instances/Survival"));
+}
+
 TEST_F(InstanceChanges, ACreationWhoseSaveFailsLeavesNoFolderAndTheNameFree) {
   vantorel_test::FileSizeLimit full_disk;
   // The disk fills once the loader is chosen, just before any file work.
