@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/text/random_uuid.h"
 
@@ -29,6 +30,13 @@ bool is_real_folder(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void remove_folders(const std::vector<fs::path>& folders) {
+  for (const fs::path& folder : folders) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+}
+
 }  // namespace
 
 bool is_transient_folder_name(std::string_view name) {
@@ -46,21 +54,27 @@ Result<fs::path> transient_folder_path(const fs::path& data, Transit transit) {
   return data / "instances" / (std::string(prefix) + digits);
 }
 
-void remove_transient_folders(const fs::path& data) {
+std::vector<fs::path> transient_folders(const fs::path& data) {
+  std::vector<fs::path> found;
   std::error_code ec;
   fs::directory_iterator it(data / "instances", ec);
-  if (ec) return;
+  if (ec) return found;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) return;
+    if (ec) break;
     const fs::path& path = it->path();
-    if (!is_transient_folder_name(path.filename().string()) || !is_real_folder(path)) continue;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
+    if (is_transient_folder_name(path.filename().string()) && is_real_folder(path)) found.push_back(path);
   }
+  return found;
+}
+
+void remove_transient_folders(const fs::path& data) {
+  remove_folders(transient_folders(data));
 }
 
 void spawn_transient_folder_removal(const fs::path& data) {
-  std::thread([data] { remove_transient_folders(data); }).detach();
+  // Listed before anything else can run, so a creation started meanwhile
+  // keeps the folder it is building.
+  std::thread([folders = transient_folders(data)] { remove_folders(folders); }).detach();
 }
 
 }  // namespace launcher_core

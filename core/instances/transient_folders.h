@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 
@@ -24,12 +25,15 @@ bool is_transient_folder_name(std::string_view name);
 // A fresh name of the given kind under instances/; nothing is created.
 Result<std::filesystem::path> transient_folder_path(const std::filesystem::path& data, Transit transit);
 
-// Removes every entry under instances/ with a transient name that is a real
-// folder (not a link); others are never touched. Failures are left for the
-// next start.
+// Every entry under instances/ with a transient name that is a real folder
+// (not a link); nothing else is ever touched.
+std::vector<std::filesystem::path> transient_folders(const std::filesystem::path& data);
+
+// Removes the transient folders found now. Failures are left for the next start.
 void remove_transient_folders(const std::filesystem::path& data);
 
-// remove_transient_folders on a thread of its own, not awaited.
+// Finds the transient folders at once and removes them on a thread of its
+// own, not awaited: folders that appear later are not touched.
 void spawn_transient_folder_removal(const std::filesystem::path& data);
 
 }  // namespace launcher_core
