@@ -14,6 +14,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/test_services.h"
 #include "core/instances/folder_migration.h"
+#include "core/instances/transient_folders.h"
 #include "core/launcher.h"
 
 namespace {
@@ -77,9 +78,12 @@ int main(int argc, char** argv) {
       CommandContext{std::move(*launcher), std::make_shared<Jobs>(), host.app_handle()});
   host.add_scheme(std::string(kCaptureScheme),
                   capture_scheme_handler(commands->launcher.data_dir(), std::make_shared<Decoding>()));
-  // Old instance folders get their new names before the page can list them.
-  host.set_setup_hook(
-      [data = commands->launcher.data_dir()] { return launcher_core::migrate_instance_folders(data); });
+  // Old instance folders get their new names before the page can list them;
+  // what interrupted creations and deletions left goes meanwhile.
+  host.set_setup_hook([data = commands->launcher.data_dir()] {
+    launcher_core::spawn_transient_folder_removal(data);
+    return launcher_core::migrate_instance_folders(data);
+  });
   host.set_command_handler([commands](std::string_view name, std::string_view args_json, ReplyPtr reply) {
     dispatch_command(*commands, name, args_json, std::move(reply));
   });

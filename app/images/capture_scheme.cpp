@@ -1,5 +1,6 @@
 #include "app/images/capture_scheme.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/page/host_config.h"
@@ -39,6 +40,26 @@ Result<CaptureImage> read_as(const fs::path& file, std::string content_type) {
   return CaptureImage{std::move(content_type), std::move(bytes)};
 }
 
+SchemeResponse not_found() {
+  return image_response(404, "text/plain", {});
+}
+
+// The one answer of a request. Dropped unanswered, it answers 404, so that a
+// work that throws or never starts does not leave the host to answer 500.
+class CaptureAnswer {
+ public:
+  explicit CaptureAnswer(SchemeResponderPtr responder) : responder_(std::move(responder)) {}
+  CaptureAnswer(const CaptureAnswer&) = delete;
+  CaptureAnswer& operator=(const CaptureAnswer&) = delete;
+  ~CaptureAnswer() {
+    if (responder_) responder_->respond(not_found());
+  }
+  void give(SchemeResponse response) { std::exchange(responder_, nullptr)->respond(std::move(response)); }
+
+ private:
+  SchemeResponderPtr responder_;
+};
+
 }  // namespace
 
 Result<CaptureImage> load_capture_image(const fs::path& data, std::string_view path) {
@@ -64,13 +85,14 @@ SchemeResponse image_response(int status, std::string content_type, std::string 
                         std::move(body)};
 }
 
-SchemeHandler capture_scheme_handler(fs::path data, std::shared_ptr<Decoding> decoding) {
-  return [data = std::move(data), decoding = std::move(decoding)](std::string path,
-                                                                  SchemeResponderPtr responder) {
-    decoding->submit([data, path = std::move(path), responder = std::move(responder)] {
-      auto image = load_capture_image(data, path);
-      responder->respond(image ? image_response(200, std::move(image->content_type), std::move(image->bytes))
-                               : image_response(404, "text/plain", {}));
+SchemeHandler capture_scheme_handler(fs::path data, std::shared_ptr<Decoding> decoding, CaptureLoader load) {
+  return [data = std::move(data), decoding = std::move(decoding), load = std::move(load)](
+             std::string path, SchemeResponderPtr responder) {
+    auto answer = std::make_shared<CaptureAnswer>(std::move(responder));
+    decoding->submit([data, load, path = std::move(path), answer = std::move(answer)] {
+      auto image = load(data, path);
+      answer->give(image ? image_response(200, std::move(image->content_type), std::move(image->bytes))
+                         : not_found());
     });
   };
 }

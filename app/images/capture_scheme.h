@@ -8,6 +8,7 @@
 // the files beyond what it may show.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,15 @@ launcher_core::Result<CaptureImage> load_capture_image(const std::filesystem::pa
 // from its own origin, so every answer allows that origin.
 SchemeResponse image_response(int status, std::string content_type, std::string body);
 
+// The file work of a request; load_capture_image unless a test stands in.
+using CaptureLoader = std::function<launcher_core::Result<CaptureImage>(const std::filesystem::path& data,
+                                                                        std::string_view path)>;
+
 // Copies the path, queues the request's work on `decoding` and returns at
-// once; the answer is handed to the responder before the permit is freed.
-SchemeHandler capture_scheme_handler(std::filesystem::path data, std::shared_ptr<Decoding> decoding);
+// once; the answer is handed to the responder before the permit is freed. A
+// request whose work ends without an answer (it threw, or it could not be
+// started) is answered with the same 404 as any other failure.
+SchemeHandler capture_scheme_handler(std::filesystem::path data, std::shared_ptr<Decoding> decoding,
+                                     CaptureLoader load = load_capture_image);
 
 }  // namespace vantorel

@@ -102,12 +102,14 @@ Result<std::string> store_skin(const std::filesystem::path& data, const std::opt
     LC_TRY_ASSIGN(entry_id, random_uuid_hex());
   }
   LC_TRY_ASSIGN(const std::filesystem::path picture, skin_file_path(data, entry_id));
-  std::error_code ec;
-  std::filesystem::create_directories(picture.parent_path(), ec);
-  if (ec) return fail_io(ec);
-  LC_TRY(write_file(picture, bytes));
-
+  // The picture and the entry change together: two saves of one skin at once
+  // leave one save's picture, whole, beside that save's entry.
   PathLock lock(closet_file(data));
+  LC_TRY(create_folders(picture.parent_path()));
+  std::filesystem::path temp = picture;
+  temp += ".tmp";
+  LC_TRY(replace_file(picture, temp, bytes, Flush::Durable));
+
   LC_TRY_ASSIGN(std::vector<Saved> list, read_closet(data));
   Saved entry{entry_id, closet_name(name), model};
   if (const Saved* same = find_saved(list, entry_id)) {
@@ -132,12 +134,11 @@ std::vector<SavedSkin> saved_skin_entries(const std::vector<Saved>& list, const 
 }
 
 Status delete_saved_skin(const std::filesystem::path& data, std::string_view id) {
-  {
-    PathLock lock(closet_file(data));
-    LC_TRY_ASSIGN(std::vector<Saved> list, read_closet(data));
-    std::erase_if(list, [&](const Saved& saved) { return saved.id == id; });
-    LC_TRY(write_closet(closet_file(data), list));
-  }
+  // Held to the end, so that a save of the same id meanwhile keeps its picture.
+  PathLock lock(closet_file(data));
+  LC_TRY_ASSIGN(std::vector<Saved> list, read_closet(data));
+  std::erase_if(list, [&](const Saved& saved) { return saved.id == id; });
+  LC_TRY(write_closet(closet_file(data), list));
   LC_TRY_ASSIGN(const std::filesystem::path picture, skin_file_path(data, id));
   std::error_code ec;
   if (!std::filesystem::remove(picture, ec)) {

@@ -54,8 +54,9 @@ const Saved* find_saved(const std::vector<Saved>& list, std::string_view id);
 std::string closet_name(std::string_view name);
 
 // Saves a skin from the page: the picture first (InvalidSkin before anything
-// is written), then the entry, replacing one of the same id in place or
-// going first. Answers the entry's id (a new random one when none is given).
+// is written; then through a temporary name), then the entry, replacing one
+// of the same id in place or going first, both under the closet's lock.
+// Answers the entry's id (a new random one when none is given).
 Result<std::string> store_skin(const std::filesystem::path& data, const std::optional<std::string>& id,
                                std::string_view name, SkinModel model, std::string_view image);
 

@@ -11,7 +11,8 @@ namespace launcher_core {
 
 // The store for the files listed now: an entry whose size still matches is
 // kept whole, any other file is hashed anew with no source, about or hold.
-// Entries of files no longer listed are dropped. Nothing is saved.
+// Entries of files no longer listed are dropped. A file present both enabled
+// and disabled is recorded from its enabled form alone. Nothing is saved.
 Result<ContentStore> hash_content(const Launcher& launcher, std::string_view id);
 
 // Fills About for every listed file whose entry has none and no Source with

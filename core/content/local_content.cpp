@@ -1,17 +1,16 @@
 #include "core/content/local_content.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 
 #include "core/content/content_store.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/fs/zip_archive.h"
+#include "core/fs/rename_no_replace.h"
 #include "core/instances/instance_store.h"
 #include "core/launcher.h"
 #include "core/text/lower_case.h"
@@ -45,15 +44,6 @@ std::optional<ContentKind> classify(const fs::path& path, std::string_view name)
   return std::nullopt;
 }
 
-bool exists_no_follow(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-Status rename_path(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail_errno(errno);
-  return {};
-}
 }  // namespace
 
 Result<std::vector<std::string>> add_local_files(const Launcher& launcher, std::string_view id,
@@ -90,9 +80,9 @@ Status set_enabled(const Launcher& launcher, std::string_view id, ContentKind ki
   const fs::path disabled = game / content_folder(kind) / disabled_name(name);
   const fs::path& from = on ? disabled : plain;
   const fs::path& to = on ? plain : disabled;
-  // rename() would replace the other copy when both forms exist.
-  if (exists_no_follow(from) && exists_no_follow(to)) return fail_errno(EEXIST);
-  return rename_path(from, to);
+  // A plain rename would replace the other copy when both forms exist, and a
+  // check before it would leave a window for another toggle of the file.
+  return rename_no_replace(from, to);
 }
 
 Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind,

@@ -43,15 +43,22 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+namespace {
+
+// Writes the whole of an open file, flushed to the disk when asked, and closes it.
+Status write_and_close(int fd, std::string_view bytes, Flush flush) {
+  Status written = write_all(fd, bytes);
+  if (written && flush == Flush::Durable && ::fsync(fd) != 0) written = fail_errno(errno);
+  if (::close(fd) != 0 && written) written = fail_errno(errno);
+  return written;
+}
+
+}  // namespace
+
 Status write_file(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail_errno(errno);
-  if (auto written = write_all(fd, bytes); !written) {
-    ::close(fd);
-    return written;
-  }
-  if (::close(fd) != 0) return fail_errno(errno);
-  return {};
+  return write_and_close(fd, bytes, Flush::Skipped);
 }
 
 fs::path json_temp_path(const fs::path& target) {
@@ -78,20 +85,42 @@ std::shared_ptr<std::recursive_mutex> mutex_for(const fs::path& path) {
   return created;
 }
 
-Status save_text(const fs::path& path, const std::string& text) {
+Status save_text(const fs::path& path, const std::string& text, Flush flush) {
   PathLock lock(path);
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
     if (ec) return fail_io(ec);
   }
-  const fs::path tmp = json_temp_path(path);
-  LC_TRY(write_file(tmp, text));
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail_errno(errno);
-  return {};
+  return replace_file(path, json_temp_path(path), text, flush);
 }
 
 }  // namespace
+
+Status replace_file(const fs::path& target, const fs::path& temp, std::string_view bytes, Flush flush) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Nothing was made when the open fails: whatever is at that name is not ours.
+  if (fd < 0) return fail_errno(errno);
+  Status saved = write_and_close(fd, bytes, flush);
+  if (saved && ::rename(temp.c_str(), target.c_str()) != 0) saved = fail_errno(errno);
+  if (!saved) {
+    ::unlink(temp.c_str());
+    return saved;
+  }
+  // The new file is in place even when this fails; the failure is still
+  // answered, as the save might not outlive a power loss.
+  if (flush == Flush::Durable) return sync_folder(target.has_parent_path() ? target.parent_path() : ".");
+  return {};
+}
+
+Status sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno);
+  Status synced;
+  if (::fsync(fd) != 0) synced = fail_errno(errno);
+  ::close(fd);
+  return synced;
+}
 
 PathLock::PathLock(const fs::path& path) : mutex_(mutex_for(path)), lock_(*mutex_) {}
 
@@ -107,12 +136,12 @@ std::string compact_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value) {
-  return save_text(path, pretty_json(value));
+Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value, Flush flush) {
+  return save_text(path, pretty_json(value), flush);
 }
 
-Status write_json_atomic(const fs::path& path, const nlohmann::json& value) {
-  return save_text(path, value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+Status write_json_atomic(const fs::path& path, const nlohmann::json& value, Flush flush) {
+  return save_text(path, value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), flush);
 }
 
 std::uint64_t unix_now() {
@@ -131,6 +160,11 @@ Status create_folders(const fs::path& folder) {
 bool path_exists(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+bool entry_exists(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::uint64_t folder_size(const fs::path& path) {

@@ -30,11 +30,25 @@ Status write_file(const fs::path& path, std::string_view bytes);
 // The temporary name used while saving: the extension replaced by "json.tmp".
 fs::path json_temp_path(const fs::path& target);
 
+// How a whole-file save reaches the disk. The player's own records are flushed
+// before the rename and their folder after it, so that a power loss leaves the
+// old file or the new one, never an empty one. A document fetched again when
+// it is lost skips that cost.
+enum class Flush { Durable, Skipped };
+
+// Writes bytes to `temp` (created or truncated) and renames it onto `target`.
+// Any failure removes the temporary file again; the target stays as it was.
+Status replace_file(const fs::path& target, const fs::path& temp, std::string_view bytes, Flush flush);
+
+// Flushes a folder's entries (names made, renamed or removed) to the disk.
+Status sync_folder(const fs::path& folder);
+
 // Saves a whole JSON file: parent folders created, two-space pretty JSON with
 // no final newline, written beside the target and renamed onto it. Saves of
 // one path within the process never overlap.
-Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value);
-Status write_json_atomic(const fs::path& path, const nlohmann::json& value);
+Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& value,
+                         Flush flush = Flush::Durable);
+Status write_json_atomic(const fs::path& path, const nlohmann::json& value, Flush flush = Flush::Durable);
 
 // Holds the process-wide lock of one file for a whole load-change-save. The
 // lock is recursive, so write_json_atomic may be called while holding it.
@@ -64,6 +78,9 @@ Status create_folders(const fs::path& folder);
 // True when the path's metadata can be read, links followed: a file counts
 // as well as a folder, a dangling link does not.
 bool path_exists(const fs::path& path);
+
+// True when the entry itself is there, links not followed: a dangling link counts.
+bool entry_exists(const fs::path& path);
 
 // Bytes of a file or, recursively, a folder, links not followed; never fails.
 std::uint64_t folder_size(const fs::path& path);

@@ -29,8 +29,9 @@ Result<fs::path> capture_path(const fs::path& data, std::string_view album, std:
   LC_TRY_ASSIGN(const fs::path dir, album_dir(data, album));
   LC_TRY(safe_segment(file));
   const fs::path path = dir / std::string(file);
+  // Only a file of the folder itself: a link could lead anywhere on the disk.
   struct stat st {};
-  if (!is_png_name(file) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!is_png_name(file) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return fail(ErrorKind::NotFound, std::string(file));
   }
   return path;

@@ -19,8 +19,8 @@ bool is_png_name(std::string_view name);
 // The instance's screenshots folder while the instance exists, else captures/<album>.
 Result<std::filesystem::path> album_dir(const std::filesystem::path& data, std::string_view album);
 
-// One screenshot: a PNG-named regular file (links followed) of the album, or
-// NotFound carrying the file name.
+// One screenshot: a PNG-named regular file of the album (a link is not one),
+// or NotFound carrying the file name.
 Result<std::filesystem::path> capture_path(const std::filesystem::path& data, std::string_view album,
                                            std::string_view file);
 

@@ -5,10 +5,12 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/fs/rename_no_replace.h"
 #include "core/instances/albums.h"
 #include "core/instances/capture_paths.h"
 #include "core/instances/instance_store.h"
 #include "core/instances/thumbnails.h"
+#include "core/instances/transient_folders.h"
 
 namespace launcher_core {
 
@@ -53,7 +55,14 @@ Status keep_captures_and_remove(const fs::path& data, std::string_view id) {
     }
   }
   LC_TRY_ASSIGN(const fs::path folder, instance_dir(data, id));
-  return remove_folder(folder);
+  // One rename ends the instance: before it nothing is lost, after it nothing
+  // lists, and what a kill or a failed removal leaves under the leaving name
+  // goes at the next start-up.
+  LC_TRY_ASSIGN(const fs::path leaving, transient_folder_path(data, Transit::Leaving));
+  LC_TRY(rename_no_replace(folder, leaving));
+  (void)sync_folder(folder.parent_path());
+  (void)remove_folder(leaving);
+  return {};
 }
 
 }  // namespace launcher_core

@@ -16,8 +16,10 @@ Status remove_capture(const std::filesystem::path& data, std::string_view album,
 
 // Refused with Running while the instance's game runs, with nothing touched.
 // Otherwise its screenshots move to captures/<id>/ with an album.json naming
-// the instance, and then the instance folder is removed. When a screenshot
-// cannot be moved the instance folder stays.
+// the instance, and then the instance folder leaves its name in one rename
+// and is removed. When a screenshot cannot be moved the instance folder
+// stays; once it has left its name the deletion has happened, and what
+// cannot be removed then is removed at the next start-up.
 Status keep_captures_and_remove(const std::filesystem::path& data, std::string_view id);
 
 }  // namespace launcher_core

@@ -7,8 +7,10 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/fs/rename_no_replace.h"
 #include "core/instances/instance_names.h"
 #include "core/instances/instance_store.h"
+#include "core/instances/transient_folders.h"
 #include "core/loaders/loader_versions.h"
 #include "core/minecraft/manifest.h"
 
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kMinMemoryMb = 1024;
 // Each lost race means the name was taken in between and the next look
-// skips it; this bound only stops a folder that refuses every create.
+// skips it; this bound only stops a folder that refuses every move.
 constexpr int kMaxFolderClaims = 64;
 
 // UnsupportedVersion carrying the id unless the vendor's version list has it.
@@ -38,15 +40,42 @@ Result<Loader> choose_loader(const Launcher& launcher, const std::string& minecr
   return resolve_loader_version(launcher, kind, minecraft, requested);
 }
 
-// Picks a free folder name and creates the folder in one step that fails when
-// another creation got there first.
-Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
-  LC_TRY(create_folders(data / "instances"));
+// Removes a folder that a creation built, unless the creation handed it on.
+class BuiltFolder {
+ public:
+  explicit BuiltFolder(fs::path path) : path_(std::move(path)) {}
+  BuiltFolder(const BuiltFolder&) = delete;
+  BuiltFolder& operator=(const BuiltFolder&) = delete;
+  ~BuiltFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  void release() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+// Gives the whole built folder a free name in one step that fails when
+// another creation got there first; the record is saved with each name tried,
+// so the file always names its own folder.
+Result<std::string> move_to_free_name(const fs::path& data, const fs::path& built, Instance& instance) {
   for (int attempt = 1;; ++attempt) {
-    LC_TRY_ASSIGN(std::string id, instance_folder_name(data, name));
-    LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
-    if (::mkdir(dir.c_str(), 0777) == 0) return id;
-    if (errno != EEXIST || attempt == kMaxFolderClaims) return fail_errno(errno);
+    LC_TRY_ASSIGN(instance.id, instance_folder_name(data, instance.name));
+    LC_TRY(write_json_atomic(built / "instance.json", instance_to_json(instance)));
+    LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, instance.id));
+    auto moved = rename_no_replace(built, dir);
+    if (moved) {
+      // The instance is there either way; answering a failure here would
+      // only make the page create it a second time.
+      (void)sync_folder(data / "instances");
+      return instance.id;
+    }
+    if (moved.error() != LauncherError::io_errno(EEXIST) || attempt == kMaxFolderClaims) {
+      return fail(std::move(moved).error());
+    }
   }
 }
 
@@ -59,18 +88,22 @@ Result<Instance> create_instance_record(const Launcher& launcher, std::string_vi
   const fs::path& data = launcher.data_dir();
   LC_TRY_ASSIGN(std::string display_name, normalize_instance_name(name));
   LC_TRY_ASSIGN(Loader loader, choose_loader(launcher, minecraft, kind, loader_version, resolve));
-  LC_TRY_ASSIGN(std::string id, claim_instance_folder(data, display_name));
 
   Instance instance;
-  instance.id = std::move(id);
   instance.name = std::move(display_name);
   instance.minecraft = minecraft;
   instance.loader = std::move(loader);
   instance.created = unix_now();
 
-  LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance.id));
-  LC_TRY(create_folders(game));
-  LC_TRY(save_instance(data, instance));
+  // Built under a name of its own, so a failure or a kill on the way leaves
+  // no folder that takes the instance's name.
+  LC_TRY(create_folders(data / "instances"));
+  LC_TRY_ASSIGN(const fs::path staging, transient_folder_path(data, Transit::Arriving));
+  if (::mkdir(staging.c_str(), 0777) != 0) return fail_errno(errno);
+  BuiltFolder built(staging);
+  LC_TRY(create_folders(built.path() / "minecraft"));
+  LC_TRY(move_to_free_name(data, built.path(), instance));
+  built.release();
   return instance;
 }
 

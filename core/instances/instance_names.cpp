@@ -82,10 +82,11 @@ Result<std::string> instance_folder_name(const std::filesystem::path& data, std:
   const std::string base = folder_name_base(name);
   for (std::uint64_t counter = 0;; ++counter) {
     const std::string candidate = counter == 0 ? base : fmt::format("{} ({})", base, counter);
+    // A dangling link takes a name too: nothing can be made there.
     LC_TRY_ASSIGN(const auto instance, instance_dir(data, candidate));
-    if (path_exists(instance)) continue;
+    if (entry_exists(instance)) continue;
     LC_TRY_ASSIGN(const auto album, captures_dir(data, candidate));
-    if (path_exists(album)) continue;
+    if (entry_exists(album)) continue;
     return candidate;
   }
 }

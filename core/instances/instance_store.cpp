@@ -8,6 +8,7 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/instances/transient_folders.h"
 #include "core/text/utf8.h"
 
 namespace launcher_core {
@@ -27,7 +28,8 @@ Result<fs::path> instance_file(const fs::path& data, std::string_view id) {
 
 Result<Instance> load_instance(const fs::path& data, std::string_view id) {
   LC_TRY_ASSIGN(const fs::path path, instance_file(data, id));
-  if (!path_exists(path)) return fail(ErrorKind::NotFound, std::string(id));
+  // A folder on its way in or out is no instance yet, or no longer.
+  if (is_transient_folder_name(id) || !path_exists(path)) return fail(ErrorKind::NotFound, std::string(id));
   LC_TRY_ASSIGN(const std::string text, read_file(path));
   LC_TRY_ASSIGN(Instance instance, parse_instance(text));
   instance.id = std::string(id);

@@ -17,7 +17,8 @@ namespace launcher_core {
 Result<std::filesystem::path> instance_file(const std::filesystem::path& data, std::string_view id);
 
 // instances/<id>/instance.json. NotFound (detail: the id) when the file is
-// missing; the record's id is the folder name, whatever the file says.
+// missing or the folder is one being created or removed; the record's id is
+// the folder name, whatever the file says.
 Result<Instance> load_instance(const std::filesystem::path& data, std::string_view id);
 
 // Writes instances/<instance.id>/instance.json whole, through instance.json.tmp.

@@ -47,7 +47,8 @@ Result<std::optional<Profile>> install_loader(const Launcher& launcher, std::str
     if (auto stored = stored_profile(file)) return Answer{std::move(*stored)};
   }
   LC_TRY_ASSIGN(Profile profile, build_profile(launcher, minecraft, loader, *folder, stop));
-  LC_TRY(write_json_atomic(file, profile_to_json(profile)));
+  // A lost or torn profile is built again by the next install, so it is not worth a flush.
+  LC_TRY(write_json_atomic(file, profile_to_json(profile), Flush::Skipped));
   return Answer{std::move(profile)};
 }
 

@@ -123,7 +123,8 @@ Result<Manifest> load_version_manifest(const Launcher& launcher, std::stop_token
     if (cached.manifest) return std::move(*cached.manifest);
     return fail(std::move(fetched).error());
   }
-  LC_TRY(write_json_atomic(cache, manifest_to_json(*fetched)));
+  // A lost or torn copy is fetched again, so it is not worth a flush.
+  LC_TRY(write_json_atomic(cache, manifest_to_json(*fetched), Flush::Skipped));
   return std::move(*fetched);
 }
 

@@ -82,7 +82,8 @@ Status set_theme_image(const fs::path& data, std::string_view id, ImageSlot slot
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fail_io(ec);
-    LC_TRY(write_file(folder / *name, bytes));
+    // On the disk whole before the record names it.
+    LC_TRY(replace_file(folder / *name, folder / (*name + ".part"), bytes, Flush::Durable));
   }
   const std::optional<std::string> previous = std::exchange(image_of(instance.theme.images, slot), name);
   LC_TRY(save_instance(data, instance));

@@ -120,3 +120,33 @@ TEST_F(PicturesTest, ThePageShowsScreenshotsAndThumbnailsThroughTheCaptureScheme
   EXPECT_EQ(show("full", "My World", "b.png"), "error");
   EXPECT_EQ(show("theme", "My World", "missing.png"), "error");
 }
+
+namespace {
+
+const std::string kLeftDigits = "00112233445566778899aabbccddeeff";
+
+// What a killed deletion and a killed creation leave, beside a folder the
+// launcher did not make.
+class LeftoversTest : public PageTest {
+ protected:
+  void prepare() override {
+    save_sample_instance(data(), ".vantorel!gone-" + kLeftDigits, "Gone");
+    std::filesystem::create_directories(data() / ("instances/.vantorel!new-" + kLeftDigits) / "minecraft");
+    write_text(data() / "instances/Stray/minecraft/options.txt", "kept");
+  }
+};
+
+}  // namespace
+
+TEST_F(LeftoversTest, StartUpClearsInterruptedChangesAndNothingElse) {
+  const auto state =
+      session_->execute("const { state } = await import('/js/state.js'); return state.instances;");
+  EXPECT_TRUE(state.empty()) << state.dump();
+  EXPECT_TRUE(eventually(
+      [&] {
+        return !std::filesystem::exists(data() / ("instances/.vantorel!gone-" + kLeftDigits)) &&
+               !std::filesystem::exists(data() / ("instances/.vantorel!new-" + kLeftDigits));
+      },
+      std::chrono::seconds(15)));
+  EXPECT_EQ(read_text(data() / "instances/Stray/minecraft/options.txt"), "kept");
+}

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
@@ -132,6 +133,34 @@ TEST_F(CaptureScheme, AnswersCarryTheirTypeAndThePageOriginAndFailuresAreEmpty40
   EXPECT_EQ(answers[1].content_type, "text/plain");
   EXPECT_EQ(answers[1].headers, origin);
   EXPECT_TRUE(answers[1].body.empty());
+}
+
+TEST_F(CaptureScheme, ALinkInAScreenshotsFolderIsNotServed) {
+  write_png(dir_ / "elsewhere/secret.png", 20, 10);
+  fs::create_symlink(dir_ / "elsewhere/secret.png", shots() / "link.png");
+  for (const std::string kind : {"full", "small"}) {
+    auto image = load_capture_image(data(), path_of(kind, "link.png"));
+    ASSERT_FALSE(image) << kind;
+    EXPECT_EQ(image.error(), launcher_core::LauncherError(ErrorKind::NotFound, "link.png"));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "cache/thumbnails/Mundo ñ/link.png.jpg"));
+}
+
+TEST_F(CaptureScheme, AnAnswerThatCannotBeMadeIsThe404OfAnyFailure) {
+  auto handler =
+      capture_scheme_handler(data(), std::make_shared<Decoding>(),
+                             [](const fs::path&, std::string_view) -> launcher_core::Result<CaptureImage> {
+                               throw std::bad_alloc();
+                             });
+  auto responses = std::make_shared<Responses>();
+  handler(path_of("full", "a.png"), responses);
+  const auto answers = responses->wait_for(1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 404);
+  EXPECT_EQ(answers[0].content_type, "text/plain");
+  EXPECT_EQ(answers[0].headers, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Access-Control-Allow-Origin", "vantorel://localhost"}}));
+  EXPECT_TRUE(answers[0].body.empty());
 }
 
 TEST(Decoding, AFourthWorkWaitsForAPermitAndTheyStartInOrder) {

@@ -158,3 +158,23 @@ TEST(HashContent, KeepsEntriesWhileTheSizeMatches) {
   EXPECT_EQ(store->at("mods/same.jar"), same);
   EXPECT_EQ(store->at("mods/changed.jar"), known(sha1_hex(kOther), kOther.size()));
 }
+
+TEST(HashContent, AFileInBothFormsIsRecordedFromItsEnabledForm) {
+  const std::string plain = "12345";
+  // Its title sorts the enabled form first in the listing.
+  Known described = known(sha1_hex(plain), plain.size());
+  described.source = vantorel_test::source("P", "Alpha");
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "with a record of the enabled form" : "without a record");
+    ContentFixture f;
+    f.put("mods/x.jar", plain);
+    f.put("mods/x.jar.disabled", kOther);
+    if (stored) f.write_store({{"mods/x.jar", described}});
+    auto store = hash_content(f.launcher(), "inst");
+    ASSERT_TRUE(store);
+    const Known& entry = store->at("mods/x.jar");
+    EXPECT_EQ(entry.size, plain.size());
+    EXPECT_EQ(entry.sha1, sha1_hex(plain));
+    EXPECT_EQ(entry, stored ? described : known(sha1_hex(plain), plain.size()));
+  }
+}

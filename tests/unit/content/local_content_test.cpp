@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <latch>
+#include <thread>
+
 #include "core/content/content_list.h"
 #include "tests/unit/content/content_fixture.h"
 
@@ -90,6 +95,30 @@ TEST(SetEnabled, NeverReplacesTheOtherCopy) {
   EXPECT_EQ(result.error().kind(), ErrorKind::Io);
   EXPECT_EQ(read_text(f.file("mods/a.jar")), "new");
   EXPECT_EQ(read_text(f.file("mods/a.jar.disabled")), "old");
+}
+
+TEST(SetEnabled, TwoTogglesOfOneFileAtOnceNeverFindTheNameTaken) {
+  ContentFixture f;
+  for (int round = 0; round < 200; ++round) {
+    f.put("mods/a.jar", "a");
+    std::latch start(2);
+    std::array<Status, 2> answers;
+    std::array<std::thread, 2> threads;
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+      threads[i] = std::thread([&, i] {
+        start.arrive_and_wait();
+        answers[i] = set_enabled(f.launcher(), "inst", ContentKind::Mod, "a.jar", false);
+      });
+    }
+    for (auto& t : threads) t.join();
+    // One moves the file; the other finds it already moved, as a toggle of a
+    // file already off does.
+    ASSERT_NE(static_cast<bool>(answers[0]), static_cast<bool>(answers[1])) << "round " << round;
+    const Status& refused = answers[0] ? answers[1] : answers[0];
+    ASSERT_EQ(refused.error(), LauncherError::io_errno(ENOENT)) << "round " << round;
+    ASSERT_EQ(read_text(f.file("mods/a.jar.disabled")), "a");
+    fs::remove(f.file("mods/a.jar.disabled"));
+  }
 }
 
 TEST(DiscardContent, DeletesTheDisabledFormAndItsEntry) {

@@ -1,11 +1,13 @@
 #include "core/fs/files.h"
 
-#include <sys/stat.h>
-#include <thread>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
 
 #include "core/json/json_value.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -39,6 +41,34 @@ TEST(WriteJsonAtomic, FailureIsIoAndKeepsThePreviousFile) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ErrorKind::Io);
   EXPECT_EQ(read_text(target), "{\n  \"v\": 1\n}");
+  // Whatever was at the temporary name is not the save's own to remove.
+  EXPECT_TRUE(fs::is_directory(dir / "keep.json.tmp"));
+}
+
+TEST(WriteJsonAtomic, AFailureAfterTheTemporaryFileIsMadeRemovesIt) {
+  const nlohmann::ordered_json big{{"payload", std::string(4096, 'x')}};
+  struct Case {
+    const char* what;
+    bool fill_disk;  // else the target is a folder with a file in it, so the rename fails
+  };
+  for (const Case c : {Case{"the disk fills while writing", true}, Case{"the rename is refused", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto target = dir / "record.json";
+    vantorel_test::FileSizeLimit limit;
+    if (c.fill_disk) {
+      ASSERT_TRUE(write_json_atomic(target, nlohmann::ordered_json{{"v", 1}}));
+      limit.impose(100);
+    } else {
+      vantorel_test::write_text(target / "inside", "kept");
+    }
+    auto saved = write_json_atomic(target, big);
+    limit.lift();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind(), ErrorKind::Io);
+    EXPECT_FALSE(fs::exists(dir / "record.json.tmp"));
+    EXPECT_EQ(read_text(c.fill_disk ? target : target / "inside"), c.fill_disk ? "{\n  \"v\": 1\n}" : "kept");
+  }
 }
 
 TEST(WriteJsonAtomic, ConcurrentWritersOfOnePathLeaveAWholeFile) {

@@ -117,8 +117,8 @@ TEST(Albums, CapturePathsAcceptOnlyExistingPngFiles) {
   std::filesystem::create_symlink(shots / "a.png", shots / "link.png");
 
   EXPECT_EQ(*capture_path(dir.path(), "World", "a.png"), shots / "a.png");
-  EXPECT_EQ(*capture_path(dir.path(), "World", "link.png"), shots / "link.png");  // links are followed here
-  for (const char* missing : {"shot.txt", "folder.png", "none.png"}) {
+  // A link is no screenshot of the folder, wherever it leads.
+  for (const char* missing : {"shot.txt", "folder.png", "none.png", "link.png"}) {
     EXPECT_EQ(capture_path(dir.path(), "World", missing).error(),
               LauncherError(ErrorKind::NotFound, missing));
   }

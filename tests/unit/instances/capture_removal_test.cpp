@@ -82,7 +82,8 @@ TEST_F(CaptureRemoval, RemovingAnInstanceKeepsItsScreenshotsAsAnAlbum) {
   write_text(shots("World") / "c.jpg", "not a screenshot");
   write_text(dir_ / "instances/World/minecraft/saves/level.dat", "world");
   ASSERT_TRUE(keep_captures_and_remove(data(), "World"));
-  EXPECT_FALSE(fs::exists(dir_ / "instances/World"));
+  // Neither the instance nor the name it left under is there any more.
+  EXPECT_TRUE(fs::is_empty(dir_ / "instances"));
   EXPECT_EQ(read_text(dir_ / "captures/World/album.json"), "{\n  \"name\": \"My World\"\n}");
   EXPECT_EQ(read_text(dir_ / "captures/World/a.png"), "first");
   EXPECT_EQ(read_text(dir_ / "captures/World/b.PNG"), "second");

@@ -103,12 +103,19 @@ TEST_F(FolderMigration, AnInstanceWhoseGameRunsWaitsForALaterStart) {
 }
 
 TEST_F(FolderMigration, ARefusedRenameLeavesThatInstanceAndGoesOn) {
-  make_instance("blocked-0000000b", "Blocked", 2);
+  // A hand-edited name too long for a folder: it looks free, but no folder can take it.
+  make_instance("blocked-0000000b", std::string(300, 'B'), 2);
   make_instance("free-0000000c", "Free", 1);
-  // A dangling link counts as a free name but no folder can be renamed onto it.
-  fs::create_symlink(dir_ / "nowhere", dir_ / "instances/Blocked");
   ASSERT_TRUE(migrate_instance_folders(data()));
   EXPECT_EQ(ids(), (std::vector<std::string>{"Free", "blocked-0000000b"}));
+}
+
+TEST_F(FolderMigration, ADanglingLinkTakesTheNameItStandsOn) {
+  make_instance("linked-0000000e", "Linked", 1);
+  fs::create_symlink(dir_ / "nowhere", dir_ / "instances/Linked");
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"Linked (1)"}));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "instances/Linked"));
 }
 
 TEST_F(FolderMigration, BrokenInstancesAreLeftAlone) {

@@ -8,7 +8,9 @@
 
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
+#include "core/json/json_value.h"
 #include "tests/support/fake_game_process.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/minecraft/test_launcher.h"
 
@@ -36,6 +38,15 @@ class InstanceChanges : public testing::Test {
   }
 
   const Launcher& launcher() const { return *launcher_; }
+  // Every entry under instances/, finished or not.
+  std::set<std::string> folder_names() const {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(data() / "instances", ec)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
   const std::filesystem::path& data() const { return dir_.path(); }
 
   // Gives the requested version, or "0.16.10" when none was asked for.
@@ -140,6 +151,43 @@ TEST_F(InstanceChanges, CreationsAtTheSameMomentNeverShareAFolder) {
   }
   EXPECT_EQ(ids.size(), static_cast<std::size_t>(kCreations));
   EXPECT_EQ(list_instances(data()).size(), static_cast<std::size_t>(kCreations));
+  // Every folder built on the way took its final name, and a creation that
+  // lost a name to another saved its record again with the name it got.
+  EXPECT_EQ(folder_names(), ids);
+  for (const std::string& id : ids) {
+    const auto saved = json::parse(vantorel_test::read_text(data() / "instances" / id / "instance.json"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->find("id")->text, id);
+  }
+}
+
+TEST_F(InstanceChanges, ADanglingLinkAtTheChosenNameIsPassedOver) {
+  std::filesystem::create_directories(data() / "instances");
+  std::filesystem::create_symlink(data() / "nowhere", data() / "instances/Survival");
+  auto made = create("Survival");
+  ASSERT_TRUE(made) << made.error().debug();
+  EXPECT_EQ(made->id, "Survival (1)");
+  EXPECT_TRUE(std::filesystem::is_symlink(data() / "instances/Survival"));
+}
+
+TEST_F(InstanceChanges, ACreationWhoseSaveFailsLeavesNoFolderAndTheNameFree) {
+  vantorel_test::FileSizeLimit full_disk;
+  // The disk fills once the loader is chosen, just before any file work.
+  auto made = create_instance_record(
+      launcher(), "Survival", "1.20.1", LoaderKind::Vanilla, std::nullopt,
+      [&](LoaderKind, const std::string&, const std::optional<std::string>&) -> Result<Loader> {
+        full_disk.impose(10);
+        return Loader{};
+      });
+  full_disk.lift();
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().kind(), ErrorKind::Io);
+  EXPECT_TRUE(folder_names().empty());
+
+  auto again = create("Survival");
+  ASSERT_TRUE(again) << again.error().debug();
+  EXPECT_EQ(again->id, "Survival");
+  EXPECT_EQ(folder_names(), std::set<std::string>{"Survival"});
 }
 
 TEST_F(InstanceChanges, EditingSetsTheNameAndBoundsTheMemory) {

@@ -99,3 +99,12 @@ TEST(InstanceNames, TakenNamesGetTheFirstFreeNumber) {
   // Letter case makes another name on this file system.
   EXPECT_EQ(*instance_folder_name(dir.path(), "survival"), "survival");
 }
+
+TEST(InstanceNames, ADanglingLinkTakesItsName) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "instances");
+  std::filesystem::create_directories(dir / "captures");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "instances/Survival");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "captures/Survival (1)");
+  EXPECT_EQ(*instance_folder_name(dir.path(), "Survival"), "Survival (2)");
+}

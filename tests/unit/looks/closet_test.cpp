@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <latch>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/commands/looks_commands.h"
 #include "core/closet/skin_picture.h"
@@ -160,4 +163,30 @@ TEST_F(Closet, SavesAtTheSameTimeLoseNoEntry) {
   }
   for (auto& t : savers) t.join();
   EXPECT_EQ(read_closet(data())->size(), 8u);
+}
+
+TEST_F(Closet, TwoSavesOfOneSkinAtOnceLeaveOneOfThemWhole) {
+  // Pictures of different lengths, so that a torn write shows.
+  const std::string square = make_png(64, 64);
+  const std::string wide = make_png(64, 32);
+  const std::array<std::pair<std::string, const std::string*>, 2> saves{
+      {{"square", &square}, {"wide", &wide}}};
+  for (int round = 0; round < 100; ++round) {
+    std::latch start(2);
+    std::array<std::thread, 2> savers;
+    for (std::size_t i = 0; i < savers.size(); ++i) {
+      savers[i] = std::thread([&, i] {
+        const std::string image = png_data_url(*saves[i].second);
+        start.arrive_and_wait();
+        EXPECT_TRUE(store_skin(data(), "same", saves[i].first, SkinModel::Classic, image));
+      });
+    }
+    for (auto& t : savers) t.join();
+    const auto list = read_closet(data()).value();
+    ASSERT_EQ(list.size(), 1u);
+    // The picture is the one of the save whose entry is listed.
+    const std::string& expected = list[0].name == "square" ? square : wide;
+    ASSERT_EQ(read_text(dir_ / "skins/same.png"), expected) << "round " << round;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "skins"), fs::directory_iterator()), 1);
 }
