@@ -15,8 +15,6 @@ extern const char kVersion[];
 namespace vantorel::commands {
 
 namespace fs = std::filesystem;
-using launcher_core::ErrorKind;
-using launcher_core::fail;
 
 Result<UpdateArg> read_record(std::type_identity<UpdateArg>, const launcher_core::json::Value& value) {
   return launcher_core::read_update(value);
@@ -25,7 +23,10 @@ Result<UpdateArg> read_record(std::type_identity<UpdateArg>, const launcher_core
 UpdateSetup system_update_setup() {
   UpdateSetup setup;
   setup.public_key = launcher_core::config().update_public_key;
-  if (const char* app_image = std::getenv("APPIMAGE")) setup.app_image = fs::path(app_image);
+  if (const char* app_image = std::getenv("APPIMAGE")) setup.app_image.app_image = fs::path(app_image);
+  if (const char* app_dir = std::getenv("APPDIR")) setup.app_image.app_dir = fs::path(app_dir);
+  std::error_code ec;
+  setup.app_image.executable = fs::read_symlink("/proc/self/exe", ec);
   setup.relaunch = relaunch_app_image;
   return setup;
 }
@@ -60,9 +61,9 @@ BodyResult install_update_using(const Launcher& launcher, Jobs& jobs, const Upda
                                                      setup.public_key, kVersion, update, stop));
         return launcher_core::download_update(launcher, update, progress, stop);
       }));
-  if (!setup.app_image) return fail(ErrorKind::NotFound, "the AppImage that is running");
-  LC_TRY(launcher_core::replace_app_image(download, *setup.app_image, update.sha256));
-  LC_TRY(setup.relaunch(*setup.app_image));
+  LC_TRY_ASSIGN(const fs::path app_image, launcher_core::app_image_to_replace(setup.app_image));
+  LC_TRY(launcher_core::replace_app_image(download, app_image, update.sha256));
+  LC_TRY(setup.relaunch(app_image));
   if (!app.request_exit || !app.request_exit(0)) {
     // The new version is on its way; nothing of this process is needed any more.
     std::_Exit(0);

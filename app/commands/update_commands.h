@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "app/commands/command_body.h"
+#include "core/update/update_install.h"
 #include "core/update/update_record.h"
 
 namespace vantorel::commands {
@@ -25,12 +26,13 @@ Result<UpdateArg> read_record(std::type_identity<UpdateArg>, const launcher_core
 struct UpdateSetup {
   // Standard Base64 of the author's Ed25519 key; empty switches updates off.
   std::string public_key;
-  // The running AppImage ($APPIMAGE); none when the program runs otherwise.
-  std::optional<std::filesystem::path> app_image;
+  // $APPIMAGE, $APPDIR and the running program, for the AppImage to replace.
+  launcher_core::AppImageEnvironment app_image;
   // Starts the new AppImage once this process has gone.
   std::function<launcher_core::Status(const std::filesystem::path&)> relaunch;
 };
-// The built-in key, $APPIMAGE as it is now, and relaunch_app_image.
+// The built-in key, $APPIMAGE and $APPDIR as they are now, /proc/self/exe,
+// and relaunch_app_image.
 UpdateSetup system_update_setup();
 
 BodyResult find_update(const Launcher& launcher);

@@ -20,15 +20,17 @@ std::uint64_t unix_seconds_now() {
   return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
 
-bool set_activity(int socket, std::uint32_t pid, const nlohmann::json& activity) {
+bool set_activity(int socket, std::uint32_t pid, const nlohmann::json& activity,
+                  std::chrono::milliseconds limit) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return discord_exchange(socket, kDiscordCommand, set_activity_command(pid, activity, activity_nonce(now)));
+  return discord_exchange(socket, kDiscordCommand, set_activity_command(pid, activity, activity_nonce(now)),
+                          limit);
 }
 
-launcher_core::UniqueFd connect_client(const EnvLookup& env) {
+launcher_core::UniqueFd connect_client(const EnvLookup& env, std::chrono::milliseconds limit) {
   for (const auto& folder : discord_socket_folders(env)) {
-    if (auto socket = connect_discord_socket(folder)) return socket;
+    if (auto socket = connect_discord_socket(folder, kDiscordSocketPrefix, 0, 9, limit)) return socket;
   }
   return {};
 }
@@ -53,13 +55,13 @@ void run_presence(const PresenceCall& call, const PresenceConfig& config, const 
   launcher_core::UniqueFd socket;
   while (hooks.game_running(call.pid)) {
     if (!socket) {
-      socket = connect_client(hooks.env);
-      if (socket &&
-          !discord_exchange(socket.get(), kDiscordHandshake, discord_handshake(config.discord_app_id))) {
+      socket = connect_client(hooks.env, hooks.time_limit);
+      if (socket && !discord_exchange(socket.get(), kDiscordHandshake,
+                                      discord_handshake(config.discord_app_id), hooks.time_limit)) {
         socket.reset();
       }
     }
-    if (socket && !set_activity(socket.get(), call.pid, activity)) socket.reset();
+    if (socket && !set_activity(socket.get(), call.pid, activity, hooks.time_limit)) socket.reset();
     hooks.wait();
   }
 }

@@ -3,10 +3,12 @@
 // running game as the user's activity on the Discord desktop client until
 // the game ends. It reads no data folder, writes nothing and reports nothing.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "app/presence/discord_ipc.h"
 #include "app/presence/presence_messages.h"
 #include "app/startup/command_line.h"
 
@@ -26,6 +28,8 @@ struct PresenceHooks {
   // The pause at the end of every cycle.
   std::function<void()> wait;
   EnvLookup env;
+  // For each connection attempt and each exchange with the client.
+  std::chrono::milliseconds time_limit = kDiscordTimeLimit;
 };
 // is_game_running, a sleep of kPresenceIntervalSeconds, getenv.
 PresenceHooks system_presence_hooks();

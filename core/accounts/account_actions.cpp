@@ -1,5 +1,6 @@
 #include "core/accounts/account_actions.h"
 
+#include "core/accounts/token_lock.h"
 #include "core/fs/files.h"
 
 namespace launcher_core {
@@ -14,6 +15,10 @@ Result<Accounts> activate_account(const std::filesystem::path& data_dir, std::st
 }
 
 Result<Accounts> remove_account(const std::filesystem::path& data_dir, Vault& vault, std::string_view id) {
+  // A refresh of this account finishes first, or its tokens would be
+  // written back after the delete. Taken before the file's lock, in the
+  // refresh's own order.
+  LC_TRY_ASSIGN(const TokenLock tokens, lock_account_tokens(id, {}));
   PathLock lock(accounts_file(data_dir));
   LC_TRY_ASSIGN(Accounts accounts, load_accounts(data_dir));
   LC_TRY(vault.remove(id));

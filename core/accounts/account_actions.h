@@ -17,7 +17,8 @@ Result<Accounts> activate_account(const std::filesystem::path& data_dir, std::st
 
 // Deletes the keyring entry, then every listed entry with that id; when it was
 // the active one, the first remaining account becomes active. A keyring
-// failure leaves the file untouched.
+// failure leaves the file untouched. Waits for a refresh of the account's
+// tokens that is under way.
 Result<Accounts> remove_account(const std::filesystem::path& data_dir, Vault& vault, std::string_view id);
 
 }  // namespace launcher_core

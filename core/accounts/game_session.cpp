@@ -18,13 +18,17 @@ Result<Secret> stored_secret(Vault& vault, const std::string& account_id) {
   return secret;
 }
 
-// Brings the listed account's name and skin up to date, in place. An account
-// removed while its tokens were refreshed stays removed.
-Status update_listed_account(const std::filesystem::path& data_dir, const Account& account) {
+// Keeps the secret, and with `refreshed` the account's new name and skin in
+// place, only while the account is listed: one removed meanwhile stays
+// removed and gets no secret back.
+Status keep_for_listed_account(const std::filesystem::path& data_dir, Vault& vault, const std::string& id,
+                               const Secret& secret, const Account* refreshed = nullptr) {
   PathLock lock(accounts_file(data_dir));
   LC_TRY_ASSIGN(Accounts accounts, load_accounts(data_dir));
-  if (find_account(accounts.list, account.id) == nullptr) return {};
-  upsert_account(accounts.list, account);
+  if (find_account(accounts.list, id) == nullptr) return {};
+  LC_TRY(store_secret(vault, id, secret));
+  if (refreshed == nullptr) return {};
+  upsert_account(accounts.list, *refreshed);
   return save_accounts(data_dir, accounts);
 }
 
@@ -40,12 +44,12 @@ Result<GameSession> refresh_session(const Launcher& launcher, const AccountServi
                                                           },
                                                           stop));
   // The old refresh token is spent now; keep the new one before anything else can fail.
-  LC_TRY(store_secret(*services.vault, account.id,
-                      Secret{tokens.refresh_token, stored.minecraft, stored.expires}));
+  LC_TRY(keep_for_listed_account(launcher.data_dir(), *services.vault, account.id,
+                                 Secret{tokens.refresh_token, stored.minecraft, stored.expires}));
   LC_TRY_ASSIGN(const XboxLogin login, xbox_login(launcher, tokens, services.clock, stop));
   if (login.account.id != account.id) return fail(ErrorKind::SessionExpired);
-  LC_TRY(store_secret(*services.vault, account.id, login.secret));
-  LC_TRY(update_listed_account(launcher.data_dir(), login.account));
+  LC_TRY(keep_for_listed_account(launcher.data_dir(), *services.vault, account.id, login.secret,
+                                 &login.account));
   return new_session(services, login.account, login.secret);
 }
 

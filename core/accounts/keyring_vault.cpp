@@ -107,6 +107,18 @@ Status KeyringVault::remove(std::string_view entry) {
   return {};
 }
 
+Status KeyringVault::remove_all() {
+  LC_TRY(on_keyring_thread<std::monostate>(wait_, [](GCancellable* cancellable) -> Result<std::monostate> {
+    GError* error = nullptr;
+    // Clearing deletes every item that matches; the schema's name is matched
+    // too, so no other program's item carries these attributes by chance.
+    secret_password_clear_sync(schema(), cancellable, &error, "service", kKeyringService.data(), nullptr);
+    if (error != nullptr) return fail(take_error(error));
+    return std::monostate{};
+  }));
+  return {};
+}
+
 std::shared_ptr<Vault> keyring_vault() {
   static const std::shared_ptr<Vault> vault = std::make_shared<KeyringVault>();
   return vault;

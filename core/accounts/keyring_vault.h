@@ -28,6 +28,8 @@ class KeyringVault final : public Vault {
   Result<std::optional<std::string>> get(std::string_view entry) override;
   Status set(std::string_view entry, std::string_view text) override;
   Status remove(std::string_view entry) override;
+  // Every entry of the schema; the keyring's other items are left alone.
+  Status remove_all() override;
 
  private:
   std::chrono::milliseconds wait_;

@@ -24,6 +24,9 @@ class Vault {
   virtual Status set(std::string_view entry, std::string_view text) = 0;
   // A missing entry counts as deleted.
   virtual Status remove(std::string_view entry) = 0;
+  // Every entry the launcher keeps, whatever its name: also those of accounts
+  // no longer listed, or left by an interrupted sign-in.
+  virtual Status remove_all() = 0;
 };
 
 // The tokens of one account, kept under the account's id.

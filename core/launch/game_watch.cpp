@@ -1,13 +1,18 @@
 #include "core/launch/game_watch.h"
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <deque>
+#include <optional>
 
-#include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/launch/launch_game.h"
+#include "core/launch/log_mark_scan.h"
+#include "core/platform/unique_fd.h"
 #include "core/sync/stop_wait.h"
 #include "core/text/utf8.h"
 
@@ -19,16 +24,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The end of what the game wrote to its standard error.
-std::string error_log_tail(const fs::path& game) {
-  auto text = read_file(game / kErrorLogName);
-  if (!text || !is_utf8(*text)) return {};
-  return log_tail(*text);
+// Drops the bytes in front of the first character that starts inside the
+// text (a cut can fall inside a character of up to four bytes).
+std::string_view from_character_start(std::string_view text) {
+  std::size_t skip = 0;
+  while (skip < 3 && skip < text.size() && (static_cast<unsigned char>(text[skip]) & 0xC0) == 0x80) ++skip;
+  return text.substr(skip);
 }
 
 // Whether logs/latest.log was written during this watch and carries the mark.
-bool log_shows_window(const fs::path& game, Clock::duration elapsed) {
-  const fs::path log = game / "logs" / "latest.log";
+// A file older than the watch is left unread, so a mark from an earlier run
+// never counts.
+bool log_shows_window(const fs::path& log, LogMarkScan& scan, Clock::duration elapsed) {
   struct stat info {};
   if (::stat(log.c_str(), &info) != 0) return false;
   const auto modified =
@@ -37,9 +44,7 @@ bool log_shows_window(const fs::path& game, Clock::duration elapsed) {
   const auto age =
       std::max(std::chrono::system_clock::now() - modified, std::chrono::system_clock::duration{});
   if (age > elapsed) return false;
-  auto text = read_file(log);
-  if (!text) return false;
-  return utf8_lossy(*text).find("LWJGL") != std::string::npos;
+  return scan.look();
 }
 
 }  // namespace
@@ -65,7 +70,33 @@ std::string log_tail(std::string_view text) {
     if (i > 0) out.push_back('\n');
     out.append(lines[i]);
   }
+  if (out.size() > kTailBytes) {
+    out = std::string(from_character_start(std::string_view(out).substr(out.size() - kTailBytes)));
+  }
   return out;
+}
+
+std::string log_file_tail(const fs::path& log) {
+  UniqueFd file(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return {};
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return {};
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t start = size > kTailBytes ? size - kTailBytes : 0;
+  std::string window(static_cast<std::size_t>(size - start), '\0');
+  std::size_t got = 0;
+  while (got < window.size()) {
+    const ssize_t n =
+        ::pread(file.get(), window.data() + got, window.size() - got, static_cast<off_t>(start + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  window.resize(got);
+  const std::string_view text = start > 0 ? from_character_start(window) : std::string_view(window);
+  if (!is_utf8(text)) return {};
+  return log_tail(text);
 }
 
 std::string exit_status_text(const ChildExit& exit) {
@@ -79,12 +110,18 @@ std::string exit_status_text(const ChildExit& exit) {
 Result<WindowSign> wait_for_game_window(const fs::path& data, std::string_view instance_id,
                                         SpawnedChild& child, std::stop_token stop, const WatchTimes& times) {
   const auto start = Clock::now();
+  std::optional<LogMarkScan> window_mark;
   while (true) {
     if (Clock::now() - start >= times.outer) return WindowSign::OuterBound;
     LC_TRY_ASSIGN(const auto exit, child.try_wait());
     LC_TRY_ASSIGN(const fs::path game, game_dir(data, instance_id));
-    if (exit) return fail(ErrorKind::GameClosed, exit_status_text(*exit) + "\n" + error_log_tail(game));
-    if (log_shows_window(game, Clock::now() - start)) return WindowSign::LogMark;
+    if (exit) {
+      return fail(ErrorKind::GameClosed,
+                  exit_status_text(*exit) + "\n" + log_file_tail(game / kErrorLogName));
+    }
+    const fs::path latest = game / "logs" / "latest.log";
+    if (!window_mark) window_mark.emplace(latest, "LWJGL");
+    if (log_shows_window(latest, *window_mark, Clock::now() - start)) return WindowSign::LogMark;
     if (Clock::now() - start > times.fallback) return WindowSign::Fallback;
     if (!sleep_for(times.poll, stop)) return fail(ErrorKind::Cancelled);
   }

@@ -22,6 +22,9 @@ struct WatchTimes {
 };
 
 inline constexpr std::size_t kTailLines = 12;
+// The tail is bounded in bytes too, so one endless line cannot become an
+// endless error text.
+inline constexpr std::size_t kTailBytes = 16 * 1024;
 
 // Why the watch took the game as started.
 enum class WindowSign : std::uint8_t { LogMark, Fallback, OuterBound };
@@ -32,8 +35,13 @@ Result<WindowSign> wait_for_game_window(const std::filesystem::path& data, std::
                                         SpawnedChild& child, std::stop_token stop = {},
                                         const WatchTimes& times = {});
 
-// The last twelve lines, joined with "\n"; a "\r" before a line's end dropped.
+// The last twelve lines, joined with "\n"; a "\r" before a line's end
+// dropped; of a longer text only its last kTailBytes, cut between characters.
 std::string log_tail(std::string_view text);
+
+// log_tail of a log file, read from its end only: at most kTailBytes of it
+// are read. Empty when the file cannot be read or what is read is not UTF-8.
+std::string log_file_tail(const std::filesystem::path& log);
 
 // "exit status: 1", or "signal: 9 (SIGKILL)" with " (core dumped)" when a core was written.
 std::string exit_status_text(const ChildExit& exit);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -21,6 +22,9 @@ namespace launcher_core {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kElfMagicBytes[] = {0x7f, 'E', 'L', 'F'};
+constexpr std::string_view kElfMagic(kElfMagicBytes, sizeof kElfMagicBytes);
 
 // Copies the file into a new file at `to` (which must not exist) and gives
 // the digest of the bytes that were written.
@@ -65,6 +69,37 @@ Result<fs::path> download_update(const Launcher& launcher, const Update& update,
   item.hash = ascii_lowered(update.sha256);
   LC_TRY(download_all(launcher.client(), {item}, true, progress, stop));
   return target;
+}
+
+Result<fs::path> app_image_to_replace(const AppImageEnvironment& environment) {
+  const auto not_here = [] { return fail(ErrorKind::NotFound, "the AppImage that is running"); };
+  if (!environment.app_image || !environment.app_dir) return not_here();
+  const fs::path& image = *environment.app_image;
+  if (!image.is_absolute() || !environment.app_dir->is_absolute()) return not_here();
+
+  // The file itself, not a link to it: the rename replaces whatever has the name.
+  const UniqueFd file(::open(image.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) return not_here();
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return not_here();
+  // An ELF program with the AppImage mark of type 1 or 2 at offset 8.
+  std::array<char, 11> head{};
+  if (::pread(file.get(), head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+    return not_here();
+  }
+  const std::string_view mark(head.data(), head.size());
+  if (mark.substr(0, 4) != kElfMagic || mark.substr(8, 2) != "AI" || (head[10] != 1 && head[10] != 2)) {
+    return not_here();
+  }
+
+  // The runtime mounts the image at $APPDIR and starts the program from there.
+  std::error_code ec;
+  const fs::path mount = fs::canonical(*environment.app_dir, ec);
+  if (ec) return not_here();
+  const fs::path program = environment.executable.lexically_normal();
+  auto [mount_end, program_at] = std::mismatch(mount.begin(), mount.end(), program.begin(), program.end());
+  if (mount_end != mount.end() || program_at == program.end()) return not_here();
+  return image;
 }
 
 fs::path replacement_path(const fs::path& app_image) {

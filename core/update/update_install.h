@@ -5,6 +5,7 @@
 // half-written or unchecked.
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 
@@ -24,6 +25,20 @@ Result<std::filesystem::path> update_download_path(const std::filesystem::path& 
 // already there is kept when both match) and gives its path.
 Result<std::filesystem::path> download_update(const Launcher& launcher, const Update& update,
                                               const ProgressFn& progress, std::stop_token stop = {});
+
+// Where this process runs from, as the AppImage runtime tells it.
+struct AppImageEnvironment {
+  std::optional<std::filesystem::path> app_image;  // $APPIMAGE: the image file, links resolved
+  std::optional<std::filesystem::path> app_dir;    // $APPDIR: where the image is mounted
+  std::filesystem::path executable;                // the running program, links resolved
+};
+
+// The file an update may replace: $APPIMAGE when it names a regular file (no
+// link, no folder) that carries the AppImage mark, and the running program
+// lies inside $APPDIR. Anything else, an $APPIMAGE inherited from another
+// AppImage's environment among them, is NotFound "the AppImage that is
+// running": updating is not possible here.
+Result<std::filesystem::path> app_image_to_replace(const AppImageEnvironment& environment);
 
 // The AppImage's name with its last extension replaced by "new" (added when
 // it has none): /opt/app/run.AppImage and /opt/app/run both give /opt/app/run.new.

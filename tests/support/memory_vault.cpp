@@ -28,6 +28,13 @@ launcher_core::Status MemoryVault::remove(std::string_view entry) {
   return {};
 }
 
+launcher_core::Status MemoryVault::remove_all() {
+  std::lock_guard lock(mutex_);
+  if (remove_failure_) return fail(ErrorKind::Vault, *remove_failure_);
+  entries_.clear();
+  return {};
+}
+
 void MemoryVault::fail_get(std::string text) {
   std::lock_guard lock(mutex_);
   get_failure_ = std::move(text);

@@ -16,6 +16,8 @@ class MemoryVault final : public launcher_core::Vault {
   launcher_core::Result<std::optional<std::string>> get(std::string_view entry) override;
   launcher_core::Status set(std::string_view entry, std::string_view text) override;
   launcher_core::Status remove(std::string_view entry) override;
+  // Fails as remove does.
+  launcher_core::Status remove_all() override;
 
   // Every later call of that operation fails with Vault and this text.
   void fail_get(std::string text);

@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "core/accounts/account_actions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/accounts/services_fixture.h"
 
@@ -173,5 +174,25 @@ TEST_F(Session, AnAccountRemovedDuringItsRefreshIsNotAddedBack) {
     return Answer::json(vantorel_test::kProfileJson);
   });
   ASSERT_TRUE(session().has_value());
+  EXPECT_EQ(load_accounts(f_.data_dir()).value(), (Accounts{"first", {{"first", "First", std::nullopt}}}));
+  // Nor does it get its new game token stored.
+  EXPECT_TRUE(same_token(secret().minecraft, "stored-game"));
+}
+
+TEST_F(Session, ARemovalDuringARefreshWaitsForItAndLeavesNoSecret) {
+  store(f_.now);
+  std::future<Result<Accounts>> removal;
+  f_.server.handle(vantorel_test::kProfilePath, [&](const vantorel_test::LoggedRequest&) {
+    // The user removes the account while the refresh is half done. The
+    // grace only gives a removal that does not wait the time to finish.
+    removal =
+        std::async(std::launch::async, [&] { return remove_account(f_.data_dir(), *f_.vault, kProfileId); });
+    removal.wait_for(std::chrono::milliseconds(500));
+    return Answer::json(vantorel_test::kProfileJson);
+  });
+  ASSERT_TRUE(session().has_value());
+  auto removed = removal.get();
+  ASSERT_TRUE(removed) << removed.error().message();
+  EXPECT_FALSE(f_.vault->entry(kProfileId).has_value()) << "the refresh wrote the secret back";
   EXPECT_EQ(load_accounts(f_.data_dir()).value(), (Accounts{"first", {{"first", "First", std::nullopt}}}));
 }

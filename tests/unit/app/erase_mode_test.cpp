@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "core/accounts/account_store.h"
 #include "core/instances/instance_store.h"
 #include "tests/support/fake_game_process.h"
@@ -35,6 +37,23 @@ class Erase : public ::testing::Test {
     instance.process = process;
     ASSERT_TRUE(save_instance(data(), instance));
   }
+  // One of each file and folder the launcher makes at the top of its folder.
+  static void write_launcher_files(const fs::path& folder) {
+    for (const char* file : {"settings.json", "settings.json.tmp", "skins.json", "accounts.json.tmp"}) {
+      write_text(folder / file, "{}");
+    }
+    for (const char* folder_file :
+         {"assets/indexes/17.json", "cache/versions.json", "captures/World/album.json",
+          "instances/World/minecraft/saves/level.dat", "libraries/a/b.jar",
+          "runtimes/java-runtime-delta/release", "skins/s.png", "versions/1.21.1/version.json"}) {
+      write_text(folder / folder_file, "x");
+    }
+  }
+  static void expect_only_user_files(const fs::path& folder) {
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"notes.txt", "photos"})) << folder;
+  }
   void expect_everything_kept() {
     EXPECT_TRUE(fs::exists(data() / "instances/World/minecraft/saves/level.dat"));
     EXPECT_TRUE(fs::exists(data() / "accounts.json"));
@@ -47,14 +66,45 @@ class Erase : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Erase, RemovesTheAccountsAndCreatorEntriesAndTheWholeFolder) {
+TEST_F(Erase, RemovesEveryKeyringEntryAndTheWholeFolder) {
   // A recorded game that is no longer running does not hold the erase up.
   add_instance(static_cast<std::uint32_t>(::getpid()));
+  write_launcher_files(data());
   ASSERT_TRUE(erase_data(launcher_, vault_));
   EXPECT_FALSE(fs::exists(data()));
   EXPECT_TRUE(fs::exists(dir_.path()));
-  EXPECT_EQ(vault_.size(), 1u);
-  EXPECT_TRUE(vault_.entry("unrelated").has_value());
+  // Also the entry of no listed account (one removed while the keyring was away).
+  EXPECT_EQ(vault_.size(), 0u);
+}
+
+TEST_F(Erase, TheUsersOwnFilesInTheDataFolderStay) {
+  // A folder the user named with --data, holding files of their own.
+  write_launcher_files(data());
+  write_text(data() / "notes.txt", "mine");
+  write_text(data() / "photos/summer.jpg", "mine");
+  ASSERT_TRUE(erase_data(launcher_, vault_));
+  expect_only_user_files(data());
+}
+
+TEST_F(Erase, ThroughALinkTheTargetsLauncherFilesGo) {
+  // The data folder is a link to a folder of the user's; inside it, the
+  // libraries are a link to a shared folder that is not the launcher's.
+  const fs::path target = dir_ / "elsewhere";
+  write_launcher_files(target);
+  write_text(target / "notes.txt", "mine");
+  write_text(target / "photos/summer.jpg", "mine");
+  fs::remove_all(target / "libraries");
+  write_text(dir_ / "shared/libraries/lib.jar", "shared");
+  fs::create_directory_symlink(dir_ / "shared/libraries", target / "libraries");
+  const fs::path link = dir_ / "linked";
+  fs::create_directory_symlink(target, link);
+  write_text(target / "accounts.json", R"({"active":null,"list":[]})");
+  const auto through_link = Launcher::open(link).value();
+
+  ASSERT_TRUE(erase_data(through_link, vault_));
+  EXPECT_TRUE(fs::is_symlink(link));
+  expect_only_user_files(target);
+  EXPECT_EQ(vantorel_test::read_text(dir_ / "shared/libraries/lib.jar"), "shared");
 }
 
 TEST_F(Erase, WithNothingSignedInItStillSucceeds) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -90,6 +92,11 @@ class FakeDiscord {
     std::lock_guard lock(mutex_);
     return connections_;
   }
+  // Ends the connection being served, as a client that quits would.
+  void hang_up() {
+    std::lock_guard lock(mutex_);
+    if (serving_ >= 0) ::shutdown(serving_, SHUT_RDWR);
+  }
 
  private:
   void serve() {
@@ -103,6 +110,7 @@ class FakeDiscord {
         std::lock_guard lock(mutex_);
         number = static_cast<int>(connections_.size());
         connections_.emplace_back();
+        serving_ = client.get();
       }
       for (int index = 0;; ++index) {
         auto frame = read_frame(client.get());
@@ -115,6 +123,8 @@ class FakeDiscord {
         if (response.opcode) send_bytes(client.get(), discord_frame(*response.opcode, R"({"evt":null})"));
         if (response.hang_up) break;
       }
+      std::lock_guard lock(mutex_);
+      serving_ = -1;
     }
   }
 
@@ -124,6 +134,7 @@ class FakeDiscord {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::vector<Frame>> connections_;
+  int serving_ = -1;
 };
 
 Response always_answer(int, int, const Frame&) {
@@ -164,6 +175,30 @@ std::vector<std::uint32_t> opcodes(const std::vector<Frame>& frames) {
 }
 
 using Ops = std::vector<std::uint32_t>;
+
+// Runs the work; when it has not returned after a long grace, `rescue` frees
+// it so that the test fails instead of hanging. True when it returned unaided.
+bool returns_unaided(const std::function<void()>& work, const std::function<void()>& rescue) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  bool rescued = false;
+  std::thread guard([&] {
+    std::unique_lock lock(mutex);
+    while (!returned.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+      rescued = true;
+      rescue();
+    }
+  });
+  work();
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  guard.join();
+  return !rescued;
+}
 
 }  // namespace
 
@@ -314,4 +349,47 @@ TEST(Presence, AGameThatIsNotRunningEndsTheModeAtOnce) {
                                                       {"--presence", "4294967296", "d", "s", "l"}}) {
     EXPECT_EQ(run_presence_mode(args), 0);
   }
+}
+
+TEST(Presence, ASilentClientDoesNotOutliveTheGame) {
+  // Clients that accept and then never answer the handshake, or the command.
+  const std::vector<Script> silences = {
+      [](int, int, const Frame&) {
+        return Response{std::nullopt, false};
+      },
+      [](int, int, const Frame& f) {
+        return Response{f.opcode == 0 ? std::optional<std::uint32_t>(1) : std::nullopt, false};
+      },
+  };
+  for (std::size_t i = 0; i < silences.size(); ++i) {
+    TempDir dir;
+    FakeDiscord discord(dir / "discord-ipc-0", silences[i]);
+    TestHooks test(1, {{"XDG_RUNTIME_DIR", dir.path().string()}});
+    auto hooks = test.hooks();
+    hooks.time_limit = std::chrono::milliseconds(100);
+    EXPECT_TRUE(returns_unaided([&] { run_presence(kCall, kConfig, hooks); }, [&] { discord.hang_up(); }))
+        << "case " << i;
+    EXPECT_EQ(test.pids.size(), 2u) << "the end of the game was seen";
+    const auto connections = discord.connections();
+    ASSERT_EQ(connections.size(), 1u) << "case " << i;
+    EXPECT_EQ(opcodes(connections[0]), i == 0 ? Ops{0} : (Ops{0, 1}));
+  }
+}
+
+TEST(Presence, AClientThatNeverAcceptsIsPassedOver) {
+  TempDir dir;
+  // A listener with no room left in its backlog: one connection waits in it
+  // already, and nobody accepts.
+  UniqueFd listener = listen_at(dir / "discord-ipc-0");
+  ASSERT_EQ(::listen(listener.get(), 0), 0);
+  UniqueFd waiting = connect_discord_socket(dir.path(), kDiscordSocketPrefix, 0, 0);
+  ASSERT_TRUE(waiting);
+  UniqueFd second;
+  EXPECT_TRUE(returns_unaided(
+      [&] {
+        second =
+            connect_discord_socket(dir.path(), kDiscordSocketPrefix, 0, 0, std::chrono::milliseconds(100));
+      },
+      [&] { UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC)); }));
+  EXPECT_FALSE(second);
 }

@@ -46,6 +46,14 @@ public class FixtureGame {
         for (int i = 1; i <= 20; i++) System.err.println("line " + i);
         System.exit(2);
         break;
+      case "flood": {
+        byte[] line = new byte[64 << 20];
+        Arrays.fill(line, (byte) 'x');
+        System.err.write(line);
+        System.err.println("END");
+        System.exit(3);
+        break;
+      }
       case "exit0":
         System.exit(0);
         break;

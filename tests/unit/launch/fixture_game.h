@@ -10,6 +10,8 @@
 //   silent      waits to be killed
 //   fail        writes three lines to standard error and exits with 1
 //   lines       writes twenty numbered lines to standard error and exits with 2
+//   flood       writes one line of 64 MiB ("x"s, then "END") to standard
+//               error and exits with 3
 //   exit0       exits with 0 at once
 //   late-exit   exits with 0 after 800 ms, writing nothing
 

@@ -131,6 +131,19 @@ TEST_F(GameProcessTest, EarlyExitsAreGameClosedWithTheEndOfStandardError) {
   }
 }
 
+TEST_F(GameProcessTest, AnEndlessErrorLineBecomesABoundedDetail) {
+  auto child = launch("flood");
+  ASSERT_TRUE(child) << child.error().message();
+  auto sign = watch(*child);
+  ASSERT_FALSE(sign);
+  EXPECT_EQ(sign.error().kind(), ErrorKind::GameClosed);
+  const std::string& detail = sign.error().message();
+  EXPECT_TRUE(detail.starts_with("exit status: 3\n")) << detail.substr(0, 40);
+  EXPECT_LE(detail.size(), std::string("exit status: 3\n").size() + launch::kTailBytes);
+  EXPECT_TRUE(detail.ends_with("xxxxEND")) << detail.substr(detail.size() - 40);
+  EXPECT_GT(fs::file_size(game() / "launcher-errors.log"), 64u << 20);
+}
+
 TEST_F(GameProcessTest, KilledGameNamesItsSignal) {
   auto child = launch("silent");
   ASSERT_TRUE(child) << child.error().message();
@@ -213,14 +226,19 @@ TEST(LogTail, KeepsTheLastTwelveLines) {
     twenty += "line " + std::to_string(i) + "\n";
     if (i >= 9) nine_to_twenty += (i > 9 ? "\nline " : "line ") + std::to_string(i);
   }
-  const Case cases[] = {{"", ""},
-                        {"one", "one"},
-                        {"one\n", "one"},
-                        {"one\r\ntwo\r\n", "one\ntwo"},
-                        {"one\n\ntwo", "one\n\ntwo"},
-                        {"\n", ""},
-                        {"end\r", "end\r"},
-                        {twenty, nine_to_twenty}};
+  const Case cases[] = {
+      {"", ""},
+      {"one", "one"},
+      {"one\n", "one"},
+      {"one\r\ntwo\r\n", "one\ntwo"},
+      {"one\n\ntwo", "one\n\ntwo"},
+      {"\n", ""},
+      {"end\r", "end\r"},
+      {twenty, nine_to_twenty},
+      // Bounded in bytes as well: the end of a line longer than the bound.
+      {std::string(launch::kTailBytes + 10, 'y') + "\nshort\n",
+       std::string(launch::kTailBytes - 6, 'y') + "\nshort"},
+      {"\xc3\xa9" + std::string(launch::kTailBytes - 1, 'y'), std::string(launch::kTailBytes - 1, 'y')}};
   for (const auto& c : cases) EXPECT_EQ(launch::log_tail(c.text), c.tail) << c.text;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <thread>
 
 #include "app/jobs/jobs.h"
@@ -19,9 +20,12 @@ namespace {
 
 class InstallUpdate : public vantorel_test::UpdateFixture {
  protected:
+  const std::string kOldVersion = vantorel_test::app_image_bytes("old version");
+
   void SetUp() override {
     app_image_ = dir_ / "opt/run.AppImage";
-    write_text(*app_image_, "old version");
+    write_text(*app_image_, kOldVersion);
+    std::filesystem::create_directories(*app_dir_);
     server_.on(kFilePath, Answer::ok(file_));
     offer(update_of("0.2.0"));
     app_.events = events_;
@@ -42,7 +46,7 @@ class InstallUpdate : public vantorel_test::UpdateFixture {
     return launcher_.data_dir() / "cache/updates" / ("Vantorel-" + version + ".AppImage");
   }
   void expect_untouched() {
-    EXPECT_EQ(read_text(*app_image_), "old version");
+    EXPECT_EQ(read_text(*app_image_), kOldVersion);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "opt/run.new"));
     EXPECT_TRUE(relaunched_.empty());
     EXPECT_TRUE(exit_codes_.empty());
@@ -81,7 +85,7 @@ TEST_F(InstallUpdate, ReplacesTheAppImageRelaunchesItAndAsksToExit) {
   EXPECT_TRUE(downloading);
 
   // The same version again is taken from the download already there.
-  write_text(*app_image_, "old version");
+  write_text(*app_image_, kOldVersion);
   ASSERT_TRUE(install(update()));
   EXPECT_EQ(server_.count(kFilePath), 1u);
   EXPECT_EQ(read_text(*app_image_), file_);
@@ -138,6 +142,44 @@ TEST_F(InstallUpdate, WithoutARunningAppImageTheDownloadStays) {
   EXPECT_EQ(error_json(install(update())), R"({"code":"notFound","detail":"the AppImage that is running"})");
   EXPECT_EQ(read_text(download()), file_);
   EXPECT_TRUE(relaunched_.empty());
+}
+
+TEST_F(InstallUpdate, OnlyTheAppImageThisProgramRunsFromIsReplaced) {
+  namespace fs = std::filesystem;
+  const fs::path real = *app_image_;
+  const fs::path other = dir_ / "home/notes.txt";
+  write_text(other, "the user's own file");
+  fs::create_symlink(real, dir_ / "opt/link.AppImage");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"APPIMAGE names a file that is no AppImage", [&] { app_image_ = other; }},
+      {"APPIMAGE names a folder", [&] { app_image_ = dir_ / "opt"; }},
+      {"APPIMAGE names a link", [&] { app_image_ = dir_ / "opt/link.AppImage"; }},
+      {"APPIMAGE is relative", [&] { app_image_ = fs::relative(real); }},
+      {"APPIMAGE names no file", [&] { app_image_ = dir_ / "opt/gone.AppImage"; }},
+      // Inherited from another AppImage's environment: this program was not started from its mount.
+      {"the program runs from elsewhere", [&] { executable_ = "/usr/bin/vantorel"; }},
+      {"the program runs from beside the mount",
+       [&] { executable_ = dir_ / "mount-other/usr/bin/vantorel"; }},
+      {"the mount is the program's only in name", [&] { executable_ = *app_dir_; }},
+      {"APPDIR is not set", [&] { app_dir_.reset(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_image_ = real;
+    app_dir_ = dir_ / "mount";
+    executable_ = dir_ / "mount/usr/bin/vantorel";
+    c.arrange();
+    EXPECT_EQ(error_json(install(update())),
+              R"({"code":"notFound","detail":"the AppImage that is running"})");
+    app_image_ = real;
+    expect_untouched();
+    EXPECT_EQ(read_text(other), "the user's own file");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "opt/link.AppImage"));
+  }
 }
 
 TEST_F(InstallUpdate, ASecondInstallWhileOneRunsIsBusy) {

@@ -27,6 +27,16 @@ inline std::string sha256_of(const std::string& bytes) {
   return hasher->finish_hex();
 }
 
+// The start of an AppImage file (ELF, with the type 2 mark at offset 8), then the text.
+inline std::string app_image_bytes(const std::string& text) {
+  return std::string(
+             "\x7f"
+             "ELF\x02\x01\x01\x00"
+             "AI\x02",
+             11) +
+         text;
+}
+
 class UpdateFixture : public ::testing::Test {
  protected:
   std::string url(const std::string& path) const { return server_.url(path); }
@@ -44,7 +54,7 @@ class UpdateFixture : public ::testing::Test {
   vantorel::commands::UpdateSetup setup() {
     vantorel::commands::UpdateSetup s;
     s.public_key = signer_.public_key_base64();
-    s.app_image = app_image_;
+    s.app_image = {app_image_, app_dir_, executable_};
     s.relaunch = [this](const std::filesystem::path& path) -> launcher_core::Status {
       relaunched_.push_back(path);
       return {};
@@ -61,7 +71,10 @@ class UpdateFixture : public ::testing::Test {
   TestSigner signer_;
   launcher_core::Launcher launcher_ = launcher_at(dir_ / "data", server_);
   std::string file_ = "#!/bin/sh\necho new version\n";
+  // $APPIMAGE, $APPDIR where the image is mounted, and the program run from there.
   std::optional<std::filesystem::path> app_image_;
+  std::optional<std::filesystem::path> app_dir_ = dir_ / "mount";
+  std::filesystem::path executable_ = dir_ / "mount/usr/bin/vantorel";
   std::vector<std::filesystem::path> relaunched_;
 };
 
