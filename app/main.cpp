@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
                   capture_scheme_handler(commands->launcher.data_dir(), std::make_shared<Decoding>()));
   // Old instance folders get their new names before the page can list them;
   // what interrupted creations and deletions left goes meanwhile.
-  host.set_setup_hook([data = commands->launcher.data_dir()] {
-    launcher_core::spawn_transient_folder_removal(data);
+  host.set_setup_hook([data = commands->launcher.data_dir(), launcher = commands->launcher] {
+    launcher_core::spawn_transient_folder_removal(data, launcher.background());
     return launcher_core::migrate_instance_folders(data);
   });
   host.set_command_handler([commands](std::string_view name, std::string_view args_json, ReplyPtr reply) {

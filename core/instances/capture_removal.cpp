@@ -55,14 +55,8 @@ Status keep_captures_and_remove(const fs::path& data, std::string_view id) {
     }
   }
   LC_TRY_ASSIGN(const fs::path folder, instance_dir(data, id));
-  // One rename ends the instance: before it nothing is lost, after it nothing
-  // lists, and what a kill or a failed removal leaves under the leaving name
-  // goes at the next start-up.
-  LC_TRY_ASSIGN(const fs::path leaving, transient_folder_path(data, Transit::Leaving));
-  LC_TRY(rename_no_replace(folder, leaving));
-  (void)sync_folder(folder.parent_path());
-  (void)remove_folder(leaving);
-  return {};
+  // Before the rename nothing is lost; after it nothing lists.
+  return remove_instance_folder(data, folder);
 }
 
 }  // namespace launcher_core

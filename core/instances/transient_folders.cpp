@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "core/fs/files.h"
+#include "core/fs/rename_no_replace.h"
 #include "core/text/random_uuid.h"
 
 namespace launcher_core {
@@ -71,10 +72,23 @@ void remove_transient_folders(const fs::path& data) {
   remove_folders(transient_folders(data));
 }
 
-void spawn_transient_folder_removal(const fs::path& data) {
+void spawn_transient_folder_removal(const fs::path& data, BackgroundWork& work) {
   // Listed before anything else can run, so a creation started meanwhile
   // keeps the folder it is building.
-  std::thread([folders = transient_folders(data)] { remove_folders(folders); }).detach();
+  work.start([folders = transient_folders(data)](std::stop_token stop) {
+    for (const fs::path& folder : folders) {
+      if (stop.stop_requested()) return;
+      remove_folders({folder});
+    }
+  });
+}
+
+Status remove_instance_folder(const fs::path& data, const fs::path& folder) {
+  LC_TRY_ASSIGN(const fs::path leaving, transient_folder_path(data, Transit::Leaving));
+  LC_TRY(rename_no_replace(folder, leaving));
+  (void)sync_folder(folder.parent_path());
+  remove_folders({leaving});
+  return {};
 }
 
 }  // namespace launcher_core

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/sync/background_work.h"
 
 namespace launcher_core {
 
@@ -32,8 +33,13 @@ std::vector<std::filesystem::path> transient_folders(const std::filesystem::path
 // Removes the transient folders found now. Failures are left for the next start.
 void remove_transient_folders(const std::filesystem::path& data);
 
-// Finds the transient folders at once and removes them on a thread of its
-// own, not awaited: folders that appear later are not touched.
-void spawn_transient_folder_removal(const std::filesystem::path& data);
+// Finds the transient folders at once and removes them as background work:
+// folders that appear later are not touched.
+void spawn_transient_folder_removal(const std::filesystem::path& data, BackgroundWork& work);
+
+// Ends an instance folder: one rename to a leaving name takes it out of the
+// list, then it is removed. What a kill or a failed removal leaves goes at
+// the next start-up. Fails only when the rename fails.
+Status remove_instance_folder(const std::filesystem::path& data, const std::filesystem::path& folder);
 
 }  // namespace launcher_core

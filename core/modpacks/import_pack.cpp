@@ -8,6 +8,7 @@
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/images/picture.h"
+#include "core/instances/transient_folders.h"
 #include "core/modpacks/copy_overrides.h"
 #include "core/modpacks/curse_resolution.h"
 #include "core/modpacks/read_pack.h"
@@ -34,10 +35,7 @@ class InstanceGuard {
   InstanceGuard& operator=(const InstanceGuard&) = delete;
   ~InstanceGuard() {
     if (id_.empty()) return;
-    if (auto folder = instance_dir(data_, id_)) {
-      std::error_code ec;
-      fs::remove_all(*folder, ec);
-    }
+    if (auto folder = instance_dir(data_, id_)) (void)remove_instance_folder(data_, *folder);
   }
   void disarm() { id_.clear(); }
 

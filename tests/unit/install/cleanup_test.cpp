@@ -232,7 +232,8 @@ TEST_F(CleanUpTest, TheFilesAnInstallerStepNamesAreKept) {
   other_system.downloads.artifact =
       minecraft::Artifact{"net/minecraftforge/winhelper/1.0/winhelper-1.0.jar", "", 1, ""};
   minecraft::Rule windows_only;
-  windows_only.os = minecraft::Os{.name = "windows"};
+  windows_only.os.emplace();
+  windows_only.os->name = "windows";
   other_system.rules = {windows_only};
   Patching patching;
   patching.libraries = {installer_library, other_system};
