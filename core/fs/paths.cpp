@@ -1,9 +1,9 @@
 #include "core/fs/paths.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <cstdlib>
 
 #include "core/text/utf8.h"
 
@@ -34,7 +34,6 @@ Result<fs::path> make_absolute(const fs::path& path) {
   return out;
 }
 
-
 Result<std::string> safe_segment(std::string_view text) {
   if (text.empty() || text.find_first_not_of('.') == std::string_view::npos) {
     return fail(unsafe_segment_error(text));
@@ -43,7 +42,15 @@ Result<std::string> safe_segment(std::string_view text) {
     const char32_t cp = next_code_point(text, i);
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return fail(unsafe_segment_error(text));
     switch (cp) {
-      case U'\\': case U'/': case U':': case U'*': case U'?': case U'"': case U'<': case U'>': case U'|':
+      case U'\\':
+      case U'/':
+      case U':':
+      case U'*':
+      case U'?':
+      case U'"':
+      case U'<':
+      case U'>':
+      case U'|':
         return fail(unsafe_segment_error(text));
       default:
         break;
@@ -74,7 +81,9 @@ Result<fs::path> checked(const fs::path& base, std::string_view name) {
 }
 }  // namespace
 
-Result<fs::path> instance_dir(const fs::path& data, std::string_view id) { return checked(data / "instances", id); }
+Result<fs::path> instance_dir(const fs::path& data, std::string_view id) {
+  return checked(data / "instances", id);
+}
 
 Result<fs::path> game_dir(const fs::path& data, std::string_view id) {
   LC_TRY_ASSIGN(fs::path dir, instance_dir(data, id));
@@ -91,22 +100,20 @@ Result<fs::path> theme_dir(const fs::path& data, std::string_view id) {
   return dir / "theme";
 }
 
-Result<fs::path> captures_dir(const fs::path& data, std::string_view name) { return checked(data / "captures", name); }
+Result<fs::path> captures_dir(const fs::path& data, std::string_view name) {
+  return checked(data / "captures", name);
+}
 
 Result<fs::path> thumbnail_path(const fs::path& data, std::string_view name) {
   return checked(data / "cache" / "thumbnails", name);
 }
 
-Result<fs::path> runtime_dir(const fs::path& data, std::string_view name) { return checked(data / "runtimes", name); }
+Result<fs::path> runtime_dir(const fs::path& data, std::string_view name) {
+  return checked(data / "runtimes", name);
+}
 
-Result<fs::path> version_dir(const fs::path& data, std::string_view name) { return checked(data / "versions", name); }
-
-Result<std::optional<fs::path>> loader_version_dir(const fs::path& data, const Loader& loader,
-                                                   std::string_view game_version) {
-  if (!loader.version) return std::optional<fs::path>{};
-  auto dir = version_dir(data, fmt::format("{}-{}-{}", loader_kind_word(loader.kind), *loader.version, game_version));
-  if (!dir) return std::unexpected(std::move(dir).error());
-  return std::optional<fs::path>(std::move(*dir));
+Result<fs::path> version_dir(const fs::path& data, std::string_view name) {
+  return checked(data / "versions", name);
 }
 
 }  // namespace launcher_core

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "core/loaders/loader_kind.h"
 
 namespace launcher_core {
 
@@ -34,8 +33,5 @@ Result<fs::path> captures_dir(const fs::path& data, std::string_view name);
 Result<fs::path> thumbnail_path(const fs::path& data, std::string_view name);
 Result<fs::path> runtime_dir(const fs::path& data, std::string_view name);
 Result<fs::path> version_dir(const fs::path& data, std::string_view name);
-// versions/<kind>-<loader version>-<game version>; none when the loader has no version.
-Result<std::optional<fs::path>> loader_version_dir(const fs::path& data, const Loader& loader,
-                                                   std::string_view game_version);
 
 }  // namespace launcher_core

@@ -2,17 +2,17 @@
 
 #include <fmt/format.h>
 
-#include <exception>
-
 #include "core/fs/paths.h"
 #include "core/install/library_files.h"
 #include "core/install/load_version.h"
 #include "core/instances/albums.h"
 #include "core/instances/instance_store.h"
+#include "core/loaders/loader_folder.h"
 #include "core/loaders/maven.h"
 #include "core/minecraft/assets.h"
 #include "core/minecraft/java.h"
 #include "core/minecraft/rules.h"
+#include "core/sync/failure_policy.h"
 
 namespace launcher_core::install {
 
@@ -82,11 +82,7 @@ Result<std::uint64_t> clean_up(const Launcher& launcher, std::stop_token stop) {
     if (instance.process && is_game_running(*instance.process)) return fail(ErrorKind::Running);
     LC_TRY(keep_instance_files(launcher, instance, keep, stop));
   }
-  try {
-    return clean_up_task(launcher, keep, stop);
-  } catch (const std::exception&) {
-    return fail(ErrorKind::Cancelled);
-  }
+  return answer_exceptions_as_io([&] { return clean_up_task(launcher, keep, stop); });
 }
 
 void spawn_clean_up(const Launcher& launcher) {

@@ -11,6 +11,7 @@
 #include "core/minecraft/assets.h"
 #include "core/minecraft/java.h"
 #include "core/net/download.h"
+#include "core/sync/failure_policy.h"
 
 namespace launcher_core::install {
 
@@ -89,12 +90,10 @@ Result<Version> install_locked(const Launcher& launcher, Instance instance, cons
 
   // The file work is not interruptible, and it keeps the lock until it has
   // ended so that no other installation or clean-up overlaps it.
-  try {
+  return answer_exceptions_as_io([&] {
     return install_files_task(launcher, instance, std::move(loaded.version), loaded.patching, index, repair,
                               stop);
-  } catch (const std::exception&) {
-    return fail(ErrorKind::Cancelled);
-  }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/loaders/loader_folder.h"
 #include "core/install/natives.h"
 #include "core/instances/instance_store.h"
 #include "core/loaders/processors.h"

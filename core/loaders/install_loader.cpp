@@ -2,6 +2,7 @@
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/loaders/loader_folder.h"
 #include "core/loaders/fabric_profile.h"
 #include "core/loaders/forge_installer.h"
 #include "core/loaders/loader_urls.h"

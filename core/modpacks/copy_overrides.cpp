@@ -41,7 +41,8 @@ Status unpack_archive(const ArchiveOverrides& source, const fs::path& game, std:
 }  // namespace
 
 Status copy_overrides(const OverrideSource& source, const fs::path& game, std::stop_token stop) {
-  if (const auto* folder = std::get_if<FolderOverrides>(&source)) return copy_tree(folder->path, game, true);
+  if (const auto* folder = std::get_if<FolderOverrides>(&source))
+    return copy_tree(folder->path, game, is_excluded_name);
   return unpack_archive(std::get<ArchiveOverrides>(source), game, stop);
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "core/text/hex.h"
+
 namespace launcher_core {
 
 namespace {
@@ -75,16 +77,6 @@ class FileDescriptor {
 
 std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length) {
   return std::make_unique<EvpHasher>(digest_for_hex(hex_length));
-}
-
-std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(bytes.size() * 2, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out[2 * i] = kDigits[bytes[i] >> 4];
-    out[2 * i + 1] = kDigits[bytes[i] & 0x0f];
-  }
-  return out;
 }
 
 Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/text/hex.h"
 
 namespace launcher_core {
 
@@ -25,7 +26,6 @@ class Hasher {
 
 // 64 → SHA-256, 128 → SHA-512, any other length → SHA-1.
 std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length);
-std::string to_hex(std::span<const std::uint8_t> bytes);
 // The digest of the file's bytes, read in blocks of 128 KiB; Io when it cannot be read.
 Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher);
 Result<std::string> sha256_file(const std::filesystem::path& path);

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "core/net/digest.h"
+#include "core/text/hex.h"
 
 namespace launcher_core {
 

@@ -63,15 +63,6 @@ TEST(DataPaths, BuildTheLayoutThroughCheckedSegments) {
   EXPECT_EQ(*version_dir(data, "1.21.4"), "/d/versions/1.21.4");
   EXPECT_FALSE(game_dir(data, ".."));
 
-  auto fabric = loader_version_dir(data, Loader{LoaderKind::Fabric, "0.16.9"}, "1.21.4");
-  ASSERT_TRUE(fabric && *fabric);
-  EXPECT_EQ(**fabric, "/d/versions/fabric-0.16.9-1.21.4");
-  for (auto kind : {LoaderKind::Vanilla, LoaderKind::Forge, LoaderKind::Quilt}) {
-    auto none = loader_version_dir(data, Loader{kind, std::nullopt}, "1.21.4");
-    ASSERT_TRUE(none);
-    EXPECT_FALSE(none->has_value());
-  }
-  EXPECT_FALSE(loader_version_dir(data, Loader{LoaderKind::Forge, "1/2"}, "1.20.1"));
 }
 
 TEST(MakeAbsolute, DropsDotsKeepsParentsAndRefusesEmpty) {
