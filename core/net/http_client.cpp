@@ -170,19 +170,24 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
 
 class BufferSink final : public ResponseSink {
  public:
-  explicit BufferSink(HttpResponse& out) : out_(out) {}
+  BufferSink(HttpResponse& out, std::uint64_t limit) : out_(out), limit_(limit) {}
   bool on_headers(long status, const std::vector<HttpHeader>& headers) override {
     out_.status = status;
     out_.headers = headers;
     return true;
   }
   bool on_data(std::string_view chunk) override {
-    out_.body.append(chunk);
-    return true;
+    Status appended = append_within_limit(out_.body, chunk, limit_);
+    if (appended) return true;
+    refusal_ = std::move(appended).error();
+    return false;
   }
+  std::optional<LauncherError>& refusal() { return refusal_; }
 
  private:
   HttpResponse& out_;
+  std::uint64_t limit_;
+  std::optional<LauncherError> refusal_;
 };
 
 }  // namespace
@@ -196,6 +201,18 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 LauncherError network_error_from_code(int curl_code) {
   return LauncherError(ErrorKind::Network, curl_easy_strerror(static_cast<CURLcode>(curl_code)));
+}
+
+bool is_redirect_loop(const LauncherError& error) {
+  return error == network_error_from_code(CURLE_TOO_MANY_REDIRECTS);
+}
+
+Status append_within_limit(std::string& body, std::string_view chunk, std::uint64_t limit) {
+  if (chunk.size() > limit || body.size() > limit - chunk.size()) {
+    return fail(network_error_from_code(CURLE_FILESIZE_EXCEEDED));
+  }
+  body.append(chunk);
+  return {};
 }
 
 HttpClient::HttpClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -245,8 +262,8 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(state_->policy.connect_timeout.count() * 1000));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state_->policy.read_timeout.count()));
+  // No low-speed limit: it also drops a slow transfer that never falls
+  // silent. Inactivity is measured in the progress callback instead.
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
@@ -315,8 +332,9 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
 
 Result<HttpResponse> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
   HttpResponse response;
-  BufferSink sink(response);
+  BufferSink sink(response, state_->policy.document_limit);
   auto outcome = execute(request, sink, stop);
+  if (sink.refusal()) return fail(std::move(*sink.refusal()));
   if (outcome.error) return fail(std::move(*outcome.error));
   response.status = outcome.status;
   return response;

@@ -139,6 +139,25 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
       res.set_header(k, v);
     }
   }
+  if (answer.endless_for) {
+    auto body = std::make_shared<std::string>(answer.body.empty() ? std::string(1, 'x') : answer.body);
+    const auto until = std::chrono::steady_clock::now() + *answer.endless_for;
+    res.set_chunked_content_provider(content_type, [body, until](std::size_t, httplib::DataSink& sink) {
+      if (std::chrono::steady_clock::now() >= until) return false;  // drops the connection
+      return sink.write(body->data(), body->size());
+    });
+    return;
+  }
+  if (answer.byte_every) {
+    auto body = std::make_shared<std::string>(answer.body);
+    const auto every = *answer.byte_every;
+    res.set_content_provider(body->size(), content_type,
+                             [body, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               std::this_thread::sleep_for(every);
+                               return sink.write(body->data() + offset, 1);
+                             });
+    return;
+  }
   if (!answer.drop_after && !answer.pause_after) {
     res.set_content(answer.body, content_type);
     return;
