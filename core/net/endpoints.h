@@ -54,6 +54,9 @@ struct NetPolicy {
   std::chrono::milliseconds read_timeout{30000};
   // The most bytes of an answer read whole into memory.
   std::uint64_t document_limit = std::uint64_t{64} << 20;
+  // A PEM file of the only roots to trust (tests and benchmarks); empty for
+  // the system's store, which the program always uses.
+  std::string certificate_bundle;
 };
 
 }  // namespace launcher_core

@@ -1,12 +1,15 @@
 #include "core/net/http_client.h"
 
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
 
-#include <curl/curl.h>
+#include "core/net/trusted_roots.h"
 
 namespace launcher_core {
 
@@ -33,6 +36,8 @@ void global_init() {
 struct HttpClient::State {
   NetPolicy policy;
   CURLSH* share = nullptr;
+  // Shared by every client of the process; never freed.
+  X509_STORE* roots = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::uint64_t id = 0;
   std::mutex handles_mutex;
@@ -168,6 +173,11 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
+CURLcode use_trusted_roots(CURL*, void* ssl_context, void* roots) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(roots));
+  return CURLE_OK;
+}
+
 class BufferSink final : public ResponseSink {
  public:
   BufferSink(HttpResponse& out, std::uint64_t limit) : out_(out), limit_(limit) {}
@@ -225,6 +235,7 @@ Result<std::shared_ptr<HttpClient>> HttpClient::build(NetPolicy policy) {
   static std::atomic<std::uint64_t> next_id{1};
   auto state = std::make_shared<State>();
   state->policy = policy;
+  LC_TRY_ASSIGN(state->roots, trusted_roots(policy.certificate_bundle));
   state->id = next_id.fetch_add(1);
   state->share = curl_share_init();
   if (state->share == nullptr) return fail(ErrorKind::Network, "the HTTP client could not be built");
@@ -266,6 +277,11 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   // silent. Inactivity is measured in the progress callback instead.
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Connections verify against the shared store instead of reading a bundle each.
+  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, use_trusted_roots);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, state_->roots);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);

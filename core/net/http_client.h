@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP client of the program (libcurl). Shared by every thread; each
 // thread keeps its own transfer handle so connections are reused, while DNS
-// answers and TLS sessions are shared between threads.
+// answers, TLS sessions and the store of trusted roots are shared between
+// threads.
 
 #include <cstdint>
 #include <memory>

@@ -73,15 +73,19 @@ struct LoggedRequest {
 
 using Handler = std::function<Answer(const LoggedRequest&)>;
 
+struct TestCertificate;
+
 class FixtureServer {
  public:
   FixtureServer();
+  // Speaks TLS only, with this certificate.
+  explicit FixtureServer(const TestCertificate& tls);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>", or "https://..." with TLS
   std::string base() const;
   std::string url(const std::string& path) const { return base() + path; }
 
@@ -107,7 +111,10 @@ class FixtureServer {
   };
   void serve(const httplib::Request& req, httplib::Response& res);
 
+  void start();
+
   std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
