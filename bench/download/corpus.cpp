@@ -20,8 +20,9 @@ std::size_t stride(const FileSet& set) {
 }
 
 std::string make_corpus() {
-  const std::size_t length = std::max(kSmallFiles.size + kSmallFiles.count * kSmallStride,
-                                      kLargeFiles.size + kLargeFiles.count * kLargeStride);
+  const std::size_t length = std::max({kSmallFiles.size + kSmallFiles.count * kSmallStride,
+                                       kManyFiles.size + kManyFiles.count * kSmallStride,
+                                       kLargeFiles.size + kLargeFiles.count * kLargeStride});
   std::string bytes(length, '\0');
   std::uint64_t x = 0x9e3779b97f4a7c15ull;
   for (std::size_t i = 0; i + 8 <= length; i += 8) {

@@ -20,6 +20,8 @@ struct FileSet {
 
 inline const FileSet kSmallFiles{"small", 2000, 16 * 1024};
 inline const FileSet kLargeFiles{"large", 20, 20 * 1024 * 1024};
+// The many small files of an installation, fetched over TLS.
+inline const FileSet kManyFiles{"many", 4000, 16 * 1024};
 
 // The bytes every file is cut from.
 std::string_view corpus();

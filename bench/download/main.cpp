@@ -1,14 +1,17 @@
 // The download benchmark: the engine against curl and aria2c on a local
 // server, and the engine's verification against sha1sum. Run by bench/run.sh.
 //
-//   serve <port-file>                  the local server (until SIGTERM)
-//   fetch <manifest>                   the engine downloads the listed files
+//   serve <port-file> [<cert> <key>]   the local server (until SIGTERM), with TLS when given a certificate
+//   fetch <manifest> [<roots> <growth>] the engine downloads the listed files, trusting only the roots
+//                                      of that PEM file, and writes the growth of its peak memory (KiB)
 //   verify <manifest>                  the engine checks the listed files with their digests
-//   lists <base-url> <small|large> <dest> <prefix>
+//   lists <base-url> <small|large|many> <dest> <prefix>
 //                                      writes <prefix>.manifest, .curl and .aria2 for manual runs
-//   report <base-url> <work> [rounds]  runs every measurement and prints the table
+//   report <base-url> <work> [rounds [<tls-base-url> <roots>]]
+//                                      runs every measurement and prints the table
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,15 +33,28 @@ using launcher_core::DownloadItem;
 
 namespace {
 
-int fetch(const fs::path& manifest) {
+long peak_kib_so_far() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+int fetch(const fs::path& manifest, const std::string& roots = {}, const fs::path& growth_file = {}) {
   const auto items = bench::read_manifest(manifest);
-  auto client = launcher_core::HttpClient::build();
-  if (!client) return 2;
+  launcher_core::NetPolicy policy;
+  policy.certificate_bundle = roots;
+  auto client = launcher_core::HttpClient::build(policy);
+  if (!client) {
+    std::cerr << "fetch: " << client.error().debug() << '\n';
+    return 2;
+  }
+  const long before = peak_kib_so_far();
   auto result = launcher_core::download_all(**client, items, false, {});
   if (!result) {
     std::cerr << "fetch: " << result.error().debug() << '\n';
     return 1;
   }
+  if (!growth_file.empty()) std::ofstream(growth_file, std::ios::trunc) << peak_kib_so_far() - before << '\n';
   return 0;
 }
 
@@ -60,8 +76,9 @@ struct Tool {
 };
 
 struct Figures {
-  double seconds = 0;  // median of the rounds
-  long peak_kib = 0;   // largest of the rounds
+  double seconds = 0;      // median of the rounds
+  long peak_kib = 0;       // largest of the rounds
+  double cpu_seconds = 0;  // median of the rounds
 };
 
 double median(std::vector<double> values) {
@@ -100,6 +117,7 @@ std::map<std::string, Figures> measure_tools(const std::vector<Tool>& tools, con
                                              const std::vector<DownloadItem>& expected, int rounds,
                                              bool fresh_dest) {
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, std::vector<double>> cpu;
   std::map<std::string, Figures> figures;
   for (int round = 0; round < rounds; ++round) {
     for (const auto& tool : tools) {
@@ -114,10 +132,14 @@ std::map<std::string, Figures> measure_tools(const std::vector<Tool>& tools, con
         throw std::runtime_error(tool.name + " failed with exit code " + std::to_string(m.exit_code));
       if (!all_present(expected)) throw std::runtime_error(tool.name + " left files missing or wrong");
       times[tool.name].push_back(m.seconds);
+      cpu[tool.name].push_back(m.cpu_seconds);
       figures[tool.name].peak_kib = std::max(figures[tool.name].peak_kib, m.peak_kib);
     }
   }
-  for (auto& [name, f] : figures) f.seconds = median(times[name]);
+  for (auto& [name, f] : figures) {
+    f.seconds = median(times[name]);
+    f.cpu_seconds = median(cpu[name]);
+  }
   return figures;
 }
 
@@ -224,7 +246,74 @@ bool report_verify(const std::string& self, const fs::path& work, int rounds) {
   return print_ratio("engine / fastest xargs line", fastest_xargs / engine, 1.0);
 }
 
-int report(const std::string& base, const fs::path& work, int rounds) {
+// The engine's CPU time per file on the TLS row before the store of trusted
+// roots was shared (each connection read the whole system bundle), measured
+// by this benchmark on the 15-processor machine of the project.
+constexpr double kCpuPerFileBeforeMs = 0.71;
+
+// Reads the single number a fetch wrote.
+long read_number(const fs::path& file) {
+  long value = -1;
+  std::ifstream(file) >> value;
+  return value;
+}
+
+bool report_tls(const std::string& self, const std::string& base, const fs::path& roots, const fs::path& work,
+                int rounds) {
+  const bench::FileSet& set = bench::kManyFiles;
+  const fs::path dest = work / "dest";
+  const fs::path growth = work / "growth";
+  const auto items = write_lists(set, base, dest, work / "tls");
+  const auto delayed = bench::set_items(set, base + "/delayed", dest);
+  bench::write_manifest(work / "tls-delayed.manifest", delayed);
+  const std::string manifest = (work / "tls.manifest").string();
+  const std::vector<Tool> tools = {
+      {"engine (download_all)", {self, "fetch", manifest, roots.string(), growth.string()}},
+      {"curl --parallel --parallel-max 16",
+       {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "--cacert",
+        roots.string(), "-K", (work / "tls.curl").string()}},
+  };
+  const auto f = measure_tools(tools, dest, items, rounds, true);
+  const long growth_kib = read_number(growth);
+  const std::vector<Tool> delayed_tools = {
+      {"engine, 30 ms before each answer",
+       {self, "fetch", (work / "tls-delayed.manifest").string(), roots.string(), growth.string()}},
+  };
+  const auto d = measure_tools(delayed_tools, dest, delayed, rounds, true);
+  const long delayed_growth_kib = read_number(growth);
+  fs::remove_all(dest);
+
+  const std::uint64_t bytes = static_cast<std::uint64_t>(set.count) * set.size;
+  fmt::print("\n(d) TLS: {} files of {} KiB over https, median of {} rounds\n", set.count, set.size / 1024,
+             rounds);
+  for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
+  print_row(delayed_tools[0].name, d.at(delayed_tools[0].name), set.count, bytes);
+  const Figures& engine = f.at(tools[0].name);
+  bool met = print_ratio("engine / curl, files/s", f.at(tools[1].name).seconds / engine.seconds, 2.0);
+
+  const double cpu_per_file_ms = engine.cpu_seconds * 1000 / set.count;
+  const bool cpu_met = cpu_per_file_ms * 3 <= kCpuPerFileBeforeMs;
+  fmt::print("  {:<58} {:>6.3f} ms  (before {:.3f} ms, target at most a third: {})\n",
+             "engine CPU time per file", cpu_per_file_ms, kCpuPerFileBeforeMs, cpu_met ? "met" : "NOT met");
+  met &= cpu_met;
+
+  const double bound = 1.2 * set.count * 0.030 / 16;
+  const double delayed_seconds = d.at(delayed_tools[0].name).seconds;
+  const bool delay_met = delayed_seconds <= bound;
+  fmt::print("  {:<58} {:>6.3f} s   (target at most 1.2 x {} x 30 ms / 16 = {:.2f} s: {})\n",
+             "engine with 30 ms delay", delayed_seconds, set.count, bound, delay_met ? "met" : "NOT met");
+  met &= delay_met;
+
+  const long worst_growth = std::max(growth_kib, delayed_growth_kib);
+  const bool memory_met = worst_growth < 25 * 1000;
+  fmt::print("  {:<58} {:>6.1f} MB  (target under 25 MB: {})\n", "engine memory growth during the install",
+             worst_growth * 1024 / 1e6, memory_met ? "met" : "NOT met");
+  met &= memory_met;
+  return met;
+}
+
+int report(const std::string& base, const fs::path& work, int rounds, const std::string& tls_base = {},
+           const fs::path& roots = {}) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   fmt::print("Download benchmark against {} (loopback), {} processors\n", base,
              sysconf(_SC_NPROCESSORS_ONLN));
@@ -236,6 +325,7 @@ int report(const std::string& base, const fs::path& work, int rounds) {
   met &= report_set(bench::kLargeFiles, "(b) large files", self, base, work, rounds, {0.0, 0.0, 1.0, 1.0},
                     large_peak);
   met &= report_verify(self, work, rounds);
+  if (!tls_base.empty()) met &= report_tls(self, tls_base, roots, work, rounds);
   fmt::print("\nengine peak memory: {:.1f} MiB on 16 KiB files, {:.1f} MiB on 20 MiB files ({})\n",
              small_peak / 1024.0, large_peak / 1024.0,
              large_peak < small_peak + 16 * 1024 ? "does not grow with file size" : "GROWS with file size");
@@ -250,20 +340,29 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.size() == 2 && args[0] == "serve") return bench::serve(args[1]);
+    if (args.size() == 4 && args[0] == "serve") return bench::serve(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == "fetch") return fetch(args[1]);
+    if (args.size() == 4 && args[0] == "fetch") return fetch(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == "verify") return verify(args[1]);
     if (args.size() == 5 && args[0] == "lists") {
-      write_lists(args[2] == "large" ? bench::kLargeFiles : bench::kSmallFiles, args[1], args[3], args[4]);
+      const bench::FileSet& set = args[2] == "large"  ? bench::kLargeFiles
+                                  : args[2] == "many" ? bench::kManyFiles
+                                                      : bench::kSmallFiles;
+      write_lists(set, args[1], args[3], args[4]);
       return 0;
     }
     if ((args.size() == 3 || args.size() == 4) && args[0] == "report") {
       return report(args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 3);
     }
+    if (args.size() == 6 && args[0] == "report")
+      return report(args[1], args[2], std::stoi(args[3]), args[4], args[5]);
   } catch (const std::exception& e) {
     std::cerr << "vantorel_download_bench: " << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: vantorel_download_bench serve <port-file> | fetch <manifest> | verify <manifest> | "
-               "lists <base-url> <small|large> <dest> <prefix> | report <base-url> <work-folder> [rounds]\n";
+  std::cerr
+      << "usage: vantorel_download_bench serve <port-file> [<cert> <key>] | fetch <manifest> [<roots> "
+         "<growth-file>] | verify <manifest> | lists <base-url> <small|large|many> <dest> <prefix> | report "
+         "<base-url> <work-folder> [rounds [<tls-base-url> <roots>]]\n";
   return 2;
 }

@@ -21,7 +21,7 @@ Measured run_measured(const std::vector<std::string>& argv) {
   const int peak_fd = ::mkstemp(peak_file);
   if (peak_fd < 0) throw std::runtime_error("cannot make a temporary file");
   ::close(peak_fd);
-  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", peak_file};
   timed.insert(timed.end(), argv.begin(), argv.end());
   std::vector<char*> args;
   for (const auto& a : timed) args.push_back(const_cast<char*>(a.c_str()));
@@ -42,7 +42,10 @@ Measured run_measured(const std::vector<std::string>& argv) {
   }
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream(peak_file) >> out.peak_kib;
+  double user = 0;
+  double system = 0;
+  std::ifstream(peak_file) >> out.peak_kib >> user >> system;
+  out.cpu_seconds = user + system;
   ::unlink(peak_file);
   return out;
 }

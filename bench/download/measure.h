@@ -10,6 +10,7 @@ namespace bench {
 struct Measured {
   double seconds = 0;
   long peak_kib = 0;  // the command's largest resident set (of its children too)
+  double cpu_seconds = 0;  // user and system time of the command
   int exit_code = -1;
 };
 

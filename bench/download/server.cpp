@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "bench/download/corpus.h"
@@ -15,9 +17,13 @@ namespace bench {
 
 namespace {
 
+constexpr std::chrono::milliseconds kDelay{30};
+
 void route(httplib::Server& server, const FileSet& set) {
-  server.Get("/" + set.name + R"(/(\d+))", [&set](const httplib::Request& req, httplib::Response& res) {
-    const std::size_t index = std::stoul(req.matches[1]);
+  server.Get("(/delayed)?/" + set.name + R"(/(\d+))", [&set](const httplib::Request& req,
+                                                             httplib::Response& res) {
+    if (req.matches[1].matched) std::this_thread::sleep_for(kDelay);
+    const std::size_t index = std::stoul(req.matches[2]);
     if (index >= set.count) {
       res.status = 404;
       return;
@@ -34,7 +40,8 @@ void route(httplib::Server& server, const FileSet& set) {
 
 }  // namespace
 
-int serve(const std::filesystem::path& port_file) {
+int serve(const std::filesystem::path& port_file, const std::filesystem::path& certificate,
+          const std::filesystem::path& key) {
   corpus();
   // Signals are taken by a thread of ours, not by a handler, so stopping the
   // server happens outside signal context. Threads started later inherit the mask.
@@ -43,7 +50,17 @@ int serve(const std::filesystem::path& port_file) {
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> made;
+  if (certificate.empty()) {
+    made = std::make_unique<httplib::Server>();
+  } else {
+    made = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
+  }
+  httplib::Server& server = *made;
+  if (!server.is_valid()) {
+    std::cerr << "cannot set up the server\n";
+    return 1;
+  }
   server.new_task_queue = [] { return new httplib::ThreadPool(64); };
   server.set_keep_alive_max_count(1000000);
   server.set_keep_alive_timeout(5);
@@ -56,6 +73,7 @@ int serve(const std::filesystem::path& port_file) {
   });
   route(server, kSmallFiles);
   route(server, kLargeFiles);
+  route(server, kManyFiles);
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::cerr << "cannot listen on 127.0.0.1\n";

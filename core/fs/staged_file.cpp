@@ -1,6 +1,7 @@
 #include "core/fs/staged_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +16,18 @@ namespace {
 
 constexpr mode_t kFileMode = 0666;
 
-// The link through which a file without a name can be given one.
-std::string fd_link(int fd) {
-  return "/proc/self/fd/" + std::to_string(fd);
+// The link of an open file under the folder of descriptor links, when that
+// link leads to this very file; empty where it cannot be reached (no /proc in
+// a sandbox or container), since such a file could never be given its name.
+std::string reachable_link(std::string_view descriptor_links, int fd) {
+  std::string link(descriptor_links);
+  link += '/';
+  link += std::to_string(fd);
+  struct stat via {};
+  struct stat own {};
+  if (::stat(link.c_str(), &via) != 0 || ::fstat(fd, &own) != 0) return {};
+  if (via.st_dev != own.st_dev || via.st_ino != own.st_ino) return {};
+  return link;
 }
 
 }  // namespace
@@ -28,27 +38,32 @@ fs::path part_path(const fs::path& target) {
   return part;
 }
 
-StagedFile::StagedFile(fs::path target, int fd, bool named)
-    : target_(std::move(target)), fd_(fd), named_(named) {}
+StagedFile::StagedFile(fs::path target, int fd, std::string link)
+    : target_(std::move(target)), fd_(fd), link_(std::move(link)) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)), named_(other.named_) {}
+    : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)), link_(std::move(other.link_)) {}
 
 StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Result<StagedFile> StagedFile::create(const fs::path& target, Staging staging) {
+Result<StagedFile> StagedFile::create(const fs::path& target, Staging staging,
+                                      std::string_view descriptor_links) {
   if (staging == Staging::Unnamed) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
-    if (unnamed >= 0) return StagedFile(target, unnamed, false);
+    if (unnamed >= 0) {
+      std::string link = reachable_link(descriptor_links, unnamed);
+      if (!link.empty()) return StagedFile(target, unnamed, std::move(link));
+      ::close(unnamed);
+    }
   }
   // File systems without unnamed files refuse in several ways; a missing or
   // unwritable folder fails the named file below with its own error.
   const int named = ::open(part_path(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
   if (named < 0) return fail_errno(errno);
-  return StagedFile(target, named, true);
+  return StagedFile(target, named, {});
 }
 
 Status StagedFile::write(std::string_view bytes) {
@@ -70,14 +85,17 @@ Status StagedFile::close_file() {
 
 Status StagedFile::commit() {
   const fs::path part = part_path(target_);
-  if (!named_) {
-    if (::linkat(AT_FDCWD, fd_link(fd_).c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (!named()) {
+    if (::linkat(AT_FDCWD, link_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      // The target is in place; a part an earlier run left is only clutter
+      // now, so failing to remove it does not undo the commit.
+      ::unlink(part.c_str());
       return close_file();
     }
     // A file already there is replaced the way a named file replaces it.
     if (errno != EEXIST) return fail_errno(errno);
     if (::unlink(part.c_str()) != 0 && errno != ENOENT) return fail_errno(errno);
-    if (::linkat(AT_FDCWD, fd_link(fd_).c_str(), AT_FDCWD, part.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (::linkat(AT_FDCWD, link_.c_str(), AT_FDCWD, part.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       return fail_errno(errno);
     }
   }
@@ -88,7 +106,7 @@ Status StagedFile::commit() {
 
 Status StagedFile::discard() {
   LC_TRY(close_file());
-  if (named_ && ::unlink(part_path(target_).c_str()) != 0) return fail_errno(errno);
+  if (named() && ::unlink(part_path(target_).c_str()) != 0) return fail_errno(errno);
   return {};
 }
 

@@ -2,12 +2,16 @@
 // A file that is written first and takes its final name only when committed,
 // so a reader of the final name never sees it half-written or unchecked.
 //
-// Where the file system allows it the file is written with no name at all and
-// linked in on commit: nothing is left behind by an interrupted run, and each
-// file costs one change of its folder instead of two. Elsewhere it is written
-// as "<target>.part" (truncated if it is there) and renamed onto the target.
+// Where the file system allows it, and the process can see its open files as
+// links (/proc/self/fd), the file is written with no name at all and linked in
+// on commit: nothing is left behind by an interrupted run, and each file costs
+// one change of its folder instead of two. Elsewhere it is written as
+// "<target>.part" (truncated if it is there) and renamed onto the target.
+// Either way a "<target>.part" of an earlier run is gone once the target is
+// committed.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -26,8 +30,15 @@ class StagedFile {
     Named,
   };
 
-  // Opens the file for `target`, whose folder must exist (mode 0666, umask applies).
-  static Result<StagedFile> create(const std::filesystem::path& target, Staging staging = Staging::Unnamed);
+  // Where this process's open files appear as links named by their numbers;
+  // a file without a name can be given one only through its link there.
+  static constexpr std::string_view kDescriptorLinks = "/proc/self/fd";
+
+  // Opens the file for `target`, whose folder must exist (mode 0666, umask
+  // applies). An unnamed file is staged as ".part" when its link cannot be
+  // found under `descriptor_links`.
+  static Result<StagedFile> create(const std::filesystem::path& target, Staging staging = Staging::Unnamed,
+                                   std::string_view descriptor_links = kDescriptorLinks);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
@@ -43,13 +54,15 @@ class StagedFile {
   Status discard();
 
  private:
-  StagedFile(std::filesystem::path target, int fd, bool named);
+  StagedFile(std::filesystem::path target, int fd, std::string link);
+  bool named() const { return link_.empty(); }
   Status close_file();
 
   std::filesystem::path target_;
   int fd_;
-  // Written as "<target>.part" rather than without a name.
-  bool named_;
+  // The link through which the unnamed file gets its name; empty for a file
+  // written as "<target>.part".
+  std::string link_;
 };
 
 }  // namespace launcher_core

@@ -22,12 +22,13 @@ constexpr std::size_t kMaxTransfers = 16;
 constexpr std::chrono::milliseconds kTickInterval{120};
 
 // Streams one successful answer through the digest into the staged file,
-// counting its bytes both for this attempt and for the whole list.
+// counting its bytes both for this attempt and for the whole list. A body
+// that grows past the listed size is refused at the piece that passes it.
 class StagingReceiver final : public BodyReceiver {
  public:
-  StagingReceiver(const fs::path& target, Hasher& hasher, std::atomic<std::uint64_t>& counter,
+  StagingReceiver(const DownloadItem& item, Hasher& hasher, std::atomic<std::uint64_t>& counter,
                   std::uint64_t& attempt_bytes, std::stop_token stop)
-      : target_(target),
+      : item_(item),
         hasher_(hasher),
         counter_(counter),
         attempt_bytes_(attempt_bytes),
@@ -37,6 +38,11 @@ class StagingReceiver final : public BodyReceiver {
 
   Status take(std::string_view chunk) override {
     if (stop_.stop_requested()) return fail(ErrorKind::Cancelled);
+    if (item_.size && chunk.size() > *item_.size - attempt_bytes_) {
+      if (file_) LC_TRY(file_->discard());
+      file_.reset();
+      return fail(ErrorKind::Integrity, item_.url);
+    }
     if (!file_) LC_TRY(open());
     hasher_.update(chunk);
     LC_TRY(file_->write(chunk));
@@ -54,12 +60,12 @@ class StagingReceiver final : public BodyReceiver {
  private:
   Status open() {
     file_.reset();
-    LC_TRY_ASSIGN(StagedFile file, StagedFile::create(target_));
+    LC_TRY_ASSIGN(StagedFile file, StagedFile::create(item_.path));
     file_.emplace(std::move(file));
     return {};
   }
 
-  const fs::path& target_;
+  const DownloadItem& item_;
   Hasher& hasher_;
   std::atomic<std::uint64_t>& counter_;
   std::uint64_t& attempt_bytes_;
@@ -73,7 +79,7 @@ Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomi
   fs::create_directories(item.path.parent_path(), ec);
   if (ec) return fail_io(ec);
   auto hasher = hasher_for_hex(item.hash.size());
-  StagingReceiver receiver(item.path, *hasher, counter, attempt_bytes, stop);
+  StagingReceiver receiver(item, *hasher, counter, attempt_bytes, stop);
   LC_TRY(stream_get(client, item.url, receiver, stop));
   LC_TRY_ASSIGN(StagedFile* const file, receiver.file());
   if (hasher->finish_hex() != item.hash) {
@@ -84,6 +90,7 @@ Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomi
 }
 
 bool worth_another_attempt(const LauncherError& error) {
+  if (is_redirect_loop(error)) return false;
   return error.kind() == ErrorKind::Network || error.kind() == ErrorKind::Integrity;
 }
 

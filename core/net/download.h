@@ -36,7 +36,8 @@ Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadI
 
 // Fetches one item unconditionally, with up to four attempts, adding body
 // bytes to the counter as they arrive; a failed attempt takes its bytes back
-// before the next one starts.
+// before the next one starts. A body longer than a known size fails the
+// attempt with Integrity as soon as it passes that size.
 Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
                      std::stop_token stop = {});
 // Brings every item onto disk: duplicate targets keep their first listing,

@@ -3,6 +3,7 @@
 // tests point the table at local fixture servers.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,12 +56,18 @@ struct Endpoints {
   std::string route(std::string_view url) const;
 };
 
-// Attempts, waits and timeouts of every request.
+// Attempts, waits, timeouts and limits of every request.
 struct NetPolicy {
   int attempts = 4;
   std::chrono::milliseconds first_retry_wait{400};
   std::chrono::seconds connect_timeout{15};
-  std::chrono::seconds read_timeout{30};
+  // How long an answer may stay silent; the clock restarts with every byte.
+  std::chrono::milliseconds read_timeout{30000};
+  // The most bytes of an answer read whole into memory.
+  std::uint64_t document_limit = std::uint64_t{64} << 20;
+  // A PEM file of the only roots to trust (tests and benchmarks); empty for
+  // the system's store, which the program always uses.
+  std::string certificate_bundle;
 };
 
 }  // namespace launcher_core

@@ -1,12 +1,15 @@
 #include "core/net/http_client.h"
 
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
 
-#include <curl/curl.h>
+#include "core/net/trusted_roots.h"
 
 namespace launcher_core {
 
@@ -33,6 +36,8 @@ void global_init() {
 struct HttpClient::State {
   NetPolicy policy;
   CURLSH* share = nullptr;
+  // Shared by every client of the process; never freed.
+  X509_STORE* roots = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::uint64_t id = 0;
   std::mutex handles_mutex;
@@ -168,21 +173,31 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
+CURLcode use_trusted_roots(CURL*, void* ssl_context, void* roots) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(roots));
+  return CURLE_OK;
+}
+
 class BufferSink final : public ResponseSink {
  public:
-  explicit BufferSink(HttpResponse& out) : out_(out) {}
+  BufferSink(HttpResponse& out, std::uint64_t limit) : out_(out), limit_(limit) {}
   bool on_headers(long status, const std::vector<HttpHeader>& headers) override {
     out_.status = status;
     out_.headers = headers;
     return true;
   }
   bool on_data(std::string_view chunk) override {
-    out_.body.append(chunk);
-    return true;
+    Status appended = append_within_limit(out_.body, chunk, limit_);
+    if (appended) return true;
+    refusal_ = std::move(appended).error();
+    return false;
   }
+  std::optional<LauncherError>& refusal() { return refusal_; }
 
  private:
   HttpResponse& out_;
+  std::uint64_t limit_;
+  std::optional<LauncherError> refusal_;
 };
 
 }  // namespace
@@ -198,6 +213,18 @@ LauncherError network_error_from_code(int curl_code) {
   return LauncherError(ErrorKind::Network, curl_easy_strerror(static_cast<CURLcode>(curl_code)));
 }
 
+bool is_redirect_loop(const LauncherError& error) {
+  return error == network_error_from_code(CURLE_TOO_MANY_REDIRECTS);
+}
+
+Status append_within_limit(std::string& body, std::string_view chunk, std::uint64_t limit) {
+  if (chunk.size() > limit || body.size() > limit - chunk.size()) {
+    return fail(network_error_from_code(CURLE_FILESIZE_EXCEEDED));
+  }
+  body.append(chunk);
+  return {};
+}
+
 HttpClient::HttpClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
 HttpClient::~HttpClient() = default;
 
@@ -208,6 +235,7 @@ Result<std::shared_ptr<HttpClient>> HttpClient::build(NetPolicy policy) {
   static std::atomic<std::uint64_t> next_id{1};
   auto state = std::make_shared<State>();
   state->policy = policy;
+  LC_TRY_ASSIGN(state->roots, trusted_roots(policy.certificate_bundle));
   state->id = next_id.fetch_add(1);
   state->share = curl_share_init();
   if (state->share == nullptr) return fail(ErrorKind::Network, "the HTTP client could not be built");
@@ -245,10 +273,15 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(state_->policy.connect_timeout.count() * 1000));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state_->policy.read_timeout.count()));
+  // No low-speed limit: it also drops a slow transfer that never falls
+  // silent. Inactivity is measured in the progress callback instead.
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Connections verify against the shared store instead of reading a bundle each.
+  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, use_trusted_roots);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, state_->roots);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
@@ -315,8 +348,9 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
 
 Result<HttpResponse> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
   HttpResponse response;
-  BufferSink sink(response);
+  BufferSink sink(response, state_->policy.document_limit);
   auto outcome = execute(request, sink, stop);
+  if (sink.refusal()) return fail(std::move(*sink.refusal()));
   if (outcome.error) return fail(std::move(*outcome.error));
   response.status = outcome.status;
   return response;

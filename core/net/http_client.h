@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP client of the program (libcurl). Shared by every thread; each
 // thread keeps its own transfer handle so connections are reused, while DNS
-// answers and TLS sessions are shared between threads.
+// answers, TLS sessions and the store of trusted roots are shared between
+// threads.
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,7 @@ class HttpClient {
 
   // One attempt. Any status is an answer; no retries.
   TransferOutcome execute(const HttpRequest& request, ResponseSink& sink, std::stop_token stop = {});
-  // One attempt with the whole body in memory.
+  // One attempt with the whole body in memory, up to the policy's document limit.
   Result<HttpResponse> perform(const HttpRequest& request, std::stop_token stop = {});
 
   const NetPolicy& policy() const;
@@ -76,5 +77,13 @@ class HttpClient {
 
 // Network error from a transfer code of the client: its description, never the address.
 LauncherError network_error_from_code(int curl_code);
+
+// The transport failure of an address that redirects without end. Another
+// attempt meets the same loop, so no retry rule repeats it.
+bool is_redirect_loop(const LauncherError& error);
+
+// Adds a piece of an answer that is kept whole in memory, refusing the piece
+// that would take the body past `limit` bytes.
+Status append_within_limit(std::string& body, std::string_view chunk, std::uint64_t limit);
 
 }  // namespace launcher_core

@@ -46,20 +46,18 @@ class SuccessFilter final : public ResponseSink {
 
 class ResponseReceiver final : public BodyReceiver {
  public:
-  explicit ResponseReceiver(HttpResponse& out) : out_(out) {}
+  ResponseReceiver(HttpResponse& out, std::uint64_t limit) : out_(out), limit_(limit) {}
   Status begin(long status, const std::vector<HttpHeader>& headers) override {
     out_.status = status;
     out_.headers = headers;
     out_.body.clear();
     return {};
   }
-  Status take(std::string_view chunk) override {
-    out_.body.append(chunk);
-    return {};
-  }
+  Status take(std::string_view chunk) override { return append_within_limit(out_.body, chunk, limit_); }
 
  private:
   HttpResponse& out_;
+  std::uint64_t limit_;
 };
 
 }  // namespace
@@ -81,6 +79,7 @@ Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiv
       if (outcome.error->kind() == ErrorKind::Cancelled) return fail(std::move(*outcome.error));
       // The answer was good but its body broke off: reading is not retried.
       if (success) return fail(std::move(*outcome.error));
+      if (is_redirect_loop(*outcome.error)) return fail(std::move(*outcome.error));
       if (!outcome.headers_done) {
         last = std::move(outcome.error);
         continue;
@@ -95,7 +94,7 @@ Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiv
 
 Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::stop_token stop) {
   HttpResponse response;
-  ResponseReceiver receiver(response);
+  ResponseReceiver receiver(response, client.policy().document_limit);
   LC_TRY(stream_get(client, url, receiver, stop));
   return response;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // GET helpers with the program's retry rule: up to four attempts with waits
-// of 400, 800 and 1,600 ms; a 404 answers NotFound at once.
+// of 400, 800 and 1,600 ms; a 404 answers NotFound at once, and a redirect
+// loop fails at once.
 
 #include <optional>
 #include <stop_token>
@@ -29,7 +30,8 @@ Status stream_get(HttpClient& client, std::string_view url, BodyReceiver& receiv
                   std::stop_token stop = {});
 
 // A successful (2xx) answer with its body, or the error after all attempts.
-// A failure while reading a successful answer's body is not retried.
+// A failure while reading a successful answer's body is not retried; a body
+// past the policy's document limit is such a failure.
 Result<HttpResponse> send_get(HttpClient& client, std::string_view url, std::stop_token stop = {});
 
 // The body as UTF-8 text, malformed sequences replaced.

@@ -1,9 +1,12 @@
 #include "tests/support/fixture_server.h"
 
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <httplib.h>
+#include <stdexcept>
+
+#include "tests/support/test_certificate.h"
 
 namespace vantorel_test {
 
@@ -22,6 +25,16 @@ std::optional<std::string> LoggedRequest::header(const std::string& name) const 
 }
 
 FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
+  start();
+}
+
+FixtureServer::FixtureServer(const TestCertificate& tls)
+    : server_(std::make_unique<httplib::SSLServer>(tls.certificate.c_str(), tls.key.c_str())), tls_(true) {
+  if (!server_->is_valid()) throw std::runtime_error("the TLS fixture server could not be set up");
+  start();
+}
+
+void FixtureServer::start() {
   // Enough workers that many parallel transfers never queue behind each other.
   server_->new_task_queue = [] { return new httplib::ThreadPool(96); };
   server_->set_keep_alive_max_count(100000);
@@ -55,7 +68,9 @@ FixtureServer::~FixtureServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::string FixtureServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FixtureServer::base() const {
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 void FixtureServer::on(const std::string& path, Answer answer) { script(path, {std::move(answer)}); }
 
@@ -138,6 +153,25 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
     } else {
       res.set_header(k, v);
     }
+  }
+  if (answer.endless_for) {
+    auto body = std::make_shared<std::string>(answer.body.empty() ? std::string(1, 'x') : answer.body);
+    const auto until = std::chrono::steady_clock::now() + *answer.endless_for;
+    res.set_chunked_content_provider(content_type, [body, until](std::size_t, httplib::DataSink& sink) {
+      if (std::chrono::steady_clock::now() >= until) return false;  // drops the connection
+      return sink.write(body->data(), body->size());
+    });
+    return;
+  }
+  if (answer.byte_every) {
+    auto body = std::make_shared<std::string>(answer.body);
+    const auto every = *answer.byte_every;
+    res.set_content_provider(body->size(), content_type,
+                             [body, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               std::this_thread::sleep_for(every);
+                               return sink.write(body->data() + offset, 1);
+                             });
+    return;
   }
   if (!answer.drop_after && !answer.pause_after) {
     res.set_content(answer.body, content_type);

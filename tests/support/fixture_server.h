@@ -33,12 +33,22 @@ struct Answer {
   // Pause this long after the first `pause_after` bytes of the body.
   std::optional<std::size_t> pause_after;
   std::chrono::milliseconds pause{0};
+  // Send the body one byte at a time, waiting this long before each byte.
+  std::optional<std::chrono::milliseconds> byte_every;
+  // Send the body again and again, without a length, for this long, then
+  // drop the connection: a body without end that still ends a failing test.
+  std::optional<std::chrono::milliseconds> endless_for;
 
   static Answer ok(std::string body, std::string content_type = "application/octet-stream");
   static Answer json(std::string body) { return ok(std::move(body), "application/json"); }
   static Answer status_only(int status) {
     Answer a;
     a.status = status;
+    return a;
+  }
+  static Answer endless(std::chrono::milliseconds bound) {
+    Answer a = ok(std::string(64 * 1024, 'x'));
+    a.endless_for = bound;
     return a;
   }
 };
@@ -63,15 +73,19 @@ struct LoggedRequest {
 
 using Handler = std::function<Answer(const LoggedRequest&)>;
 
+struct TestCertificate;
+
 class FixtureServer {
  public:
   FixtureServer();
+  // Speaks TLS only, with this certificate.
+  explicit FixtureServer(const TestCertificate& tls);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>", or "https://..." with TLS
   std::string base() const;
   std::string url(const std::string& path) const { return base() + path; }
 
@@ -97,7 +111,10 @@ class FixtureServer {
   };
   void serve(const httplib::Request& req, httplib::Response& res);
 
+  void start();
+
   std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;

@@ -51,6 +51,17 @@ TEST_P(StagedFileTest, CommitReplacesAnOldFileAndAStalePart) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+TEST_P(StagedFileTest, StalePartGoesWhenItsTargetIsCommitted) {
+  const fs::path target = dir / "lib.jar";
+  write_text(part_path(target), "stale part of an earlier run");
+  auto file = create(target);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->write("new"));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
 TEST_P(StagedFileTest, DiscardLeavesNothing) {
   const fs::path target = dir / "lib.jar";
   auto file = create(target);
@@ -96,3 +107,29 @@ INSTANTIATE_TEST_SUITE_P(Staging, StagedFileTest,
                            return info.param == StagedFile::Staging::Unnamed ? std::string("Unnamed")
                                                                              : std::string("Named");
                          });
+
+TEST(StagedFileLinks, UnnamedFileIsStagedAsPartWhereItsLinkCannotBeReached) {
+  TempDir dir;
+  fs::create_directories(dir / "empty");
+  struct Case {
+    const char* name;
+    std::string links;
+    bool named;
+  };
+  const Case cases[] = {
+      {"links of the process", std::string(StagedFile::kDescriptorLinks), false},
+      {"no such folder", (dir / "missing").string(), true},
+      {"a folder without the link", (dir / "empty").string(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / "lib.jar";
+    auto file = StagedFile::create(target, StagedFile::Staging::Unnamed, c.links);
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_TRUE(file->write(c.name));
+    EXPECT_EQ(fs::exists(part_path(target)), c.named);
+    ASSERT_TRUE(file->commit()) << c.name;
+    EXPECT_EQ(read_text(target), c.name);
+    EXPECT_FALSE(fs::exists(part_path(target)));
+  }
+}

@@ -83,6 +83,47 @@ TEST_F(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
   }
 }
 
+TEST_F(DownloadFile, BodyPastTheListedSizeStopsAtIt) {
+  const std::string body = body_for(5, 4096);
+  struct Case {
+    const char* path;
+    Answer answer;
+    std::string hash;
+  };
+  const Case cases[] = {
+      {"/endless", Answer::endless(std::chrono::seconds(2)), digest_of(body)},
+      // One byte too many, even with the listed digest of all it sends.
+      {"/longer", Answer::ok(body + "!"), digest_of(body + "!")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.on(c.path, c.answer);
+    DownloadItem target = item(c.path, body);
+    target.hash = c.hash;
+    std::atomic<std::uint64_t> counter{0};
+    auto result = fetch(*client, target, counter);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(kind_and_text(result.error()), std::pair(ErrorKind::Integrity, target.url));
+    EXPECT_LE(counter.load(), body.size());
+    EXPECT_FALSE(std::filesystem::exists(target.path));
+    EXPECT_FALSE(std::filesystem::exists(part_path(target.path)));
+    // A wrong body is retried like a wrong digest.
+    EXPECT_EQ(server.count(c.path), 4u);
+  }
+}
+
+TEST_F(DownloadFile, RedirectLoopIsOneAttempt) {
+  Answer loop = Answer::status_only(301);
+  loop.headers.emplace_back("Location", "/loop");
+  server.on("/loop", loop);
+  std::atomic<std::uint64_t> counter{0};
+  auto result = fetch(*client, item("/loop", "x"), counter);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(kind_and_text(result.error()),
+            std::pair(ErrorKind::Network, std::string("Number of redirects hit maximum amount")));
+  EXPECT_EQ(server.count("/loop"), 21u);
+}
+
 TEST_F(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
   server.on("/f", Answer::status_only(503));
   const DownloadItem target = item("/f", "x");

@@ -1,6 +1,7 @@
 #include "core/net/requests.h"
 
 #include <chrono>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -16,6 +17,10 @@ using vantorel_test::Answer;
 using vantorel_test::FixtureServer;
 
 namespace {
+
+std::pair<ErrorKind, std::string> kind_and_text(const LauncherError& e) {
+  return {e.kind(), e.text()};
+}
 
 std::shared_ptr<HttpClient> quick_client(std::chrono::seconds read_timeout = std::chrono::seconds(30)) {
   NetPolicy policy;
@@ -122,6 +127,94 @@ TEST(SendGet, ReadTimeoutCutsASilentServerButNotASlowOne) {
   auto whole = get_text(*client, server.url("/slow"));
   ASSERT_TRUE(whole) << whole.error().message();
   EXPECT_EQ(whole->size(), 3000u);
+}
+
+TEST(SendGet, InactivityIsSilenceNotSlowness) {
+  // A trickle slower than a byte a second, yet never silent for the window.
+  Answer trickle = Answer::ok("slow");
+  trickle.byte_every = 1200ms;
+  Answer stall = Answer::ok(std::string(100, 's'));
+  stall.pause_after = 2;
+  stall.pause = 3000ms;
+  struct Case {
+    const char* path;
+    Answer answer;
+    bool arrives;
+  };
+  const Case cases[] = {{"/trickle", trickle, true}, {"/stall", stall, false}};
+  FixtureServer server;
+  for (const auto& c : cases) server.on(c.path, c.answer);
+  auto client = quick_client(std::chrono::seconds(2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto text = get_text(*client, server.url(c.path));
+    if (c.arrives) {
+      ASSERT_TRUE(text) << text.error().message();
+      EXPECT_EQ(*text, c.answer.body);
+    } else {
+      ASSERT_FALSE(text);
+      EXPECT_EQ(kind_and_text(text.error()),
+                std::pair(ErrorKind::Network, std::string("Timeout was reached")));
+    }
+    EXPECT_EQ(server.count(c.path), 1u);
+  }
+}
+
+TEST(SendGet, RedirectLoopIsOneAttempt) {
+  FixtureServer server;
+  Answer loop = Answer::status_only(302);
+  loop.headers.emplace_back("Location", "/loop");
+  server.on("/loop", loop);
+  auto client = quick_client();
+  auto r = send_get(*client, server.url("/loop"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(kind_and_text(r.error()),
+            std::pair(ErrorKind::Network, std::string("Number of redirects hit maximum amount")));
+  // The first request and twenty redirects followed, never a second attempt.
+  EXPECT_EQ(server.count("/loop"), 21u);
+}
+
+TEST(DocumentLimit, AnswerReadWholeStopsAtTheLimit) {
+  FixtureServer server;
+  server.on("/endless", Answer::endless(2s));
+  server.on("/at", Answer::ok(std::string(1000, 'a')));
+  server.on("/past", Answer::ok(std::string(1001, 'p')));
+  NetPolicy small;
+  small.document_limit = 1000;
+  const auto usual = quick_client();
+  const auto limited = *HttpClient::build(small);
+  using Reader = std::function<Result<HttpResponse>(HttpClient&, const std::string&)>;
+  const std::pair<const char*, Reader> readers[] = {
+      {"send_get", [](HttpClient& c, const std::string& url) { return send_get(c, url); }},
+      {"perform",
+       [](HttpClient& c, const std::string& url) {
+         HttpRequest request;
+         request.url = url;
+         return c.perform(request);
+       }},
+  };
+  struct Case {
+    const char* path;
+    HttpClient& client;
+    bool whole;
+  };
+  const Case cases[] = {{"/endless", *usual, false}, {"/at", *limited, true}, {"/past", *limited, false}};
+  for (const auto& [name, read] : readers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.path);
+      server.reset_log();
+      auto r = read(c.client, server.url(c.path));
+      if (c.whole) {
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->body.size(), 1000u);
+      } else {
+        ASSERT_FALSE(r);
+        EXPECT_EQ(kind_and_text(r.error()),
+                  std::pair(ErrorKind::Network, std::string("Maximum file size exceeded")));
+      }
+      EXPECT_EQ(server.count(c.path), 1u);
+    }
+  }
 }
 
 TEST(SendGet, CancelledWaitEndsAtOnce) {
