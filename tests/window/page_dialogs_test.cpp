@@ -14,12 +14,7 @@ namespace {
 
 class DialogsTest : public ProbeSuite {
  protected:
-  static void SetUpTestSuite() {
-    start([](const std::filesystem::path& data) {
-      write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-      save_sample_instance(data, "alpha", "Alpha");
-    });
-  }
+  static void SetUpTestSuite() { start_creator_with("alpha", "Alpha"); }
 };
 
 // Presses that end a confirmation, and what it answers.

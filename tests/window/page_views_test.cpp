@@ -14,12 +14,7 @@ namespace {
 
 class ViewsTest : public ProbeSuite {
  protected:
-  static void SetUpTestSuite() {
-    start([](const std::filesystem::path& data) {
-      write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-      save_sample_instance(data, "alpha", "Alpha");
-    });
-  }
+  static void SetUpTestSuite() { start_creator_with("alpha", "Alpha"); }
 };
 
 // A library with a long name, every loader, a joined instance, content of

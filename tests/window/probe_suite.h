@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/page_session.h"
 
@@ -27,6 +28,13 @@ class ProbeSuite : public ::testing::Test {
     const auto data = *home_ / "data";
     prepare(data);
     session_ = start_page(home_->path(), data);
+  }
+  // A creator in English with one local instance and no account.
+  static void start_creator_with(const std::string& id, const std::string& name) {
+    start([&](const std::filesystem::path& data) {
+      write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+      save_sample_instance(data, id, name);
+    });
   }
   static void TearDownTestSuite() {
     session_.reset();
