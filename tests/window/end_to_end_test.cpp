@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "core/instances/instance_store.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/install/fake_game.h"
@@ -30,6 +31,60 @@ std::filesystem::path services_file(const std::filesystem::path& home, const Fix
   write_text(file, json{{"endpoints", endpoints}, {"config", {{"microsoftClientId", ""}, {"cloudUrl", ""}}}}.dump());
   return file;
 }
+
+// The mod repository on loopback, from its real replies: Chunky's version
+// list for Fabric 1.21.1 (which requires the Fabric API) and the Fabric API
+// project, their files served here. The repository keeps no search or Fabric API version list for
+// that game version, so those are written in the same shape, and the files'
+// digests are those of the bytes served here.
+struct Repository {
+  explicit Repository(FixtureServer& server) {
+    const std::filesystem::path real = VANTOREL_REAL_FIXTURES_DIR;
+    json chunky_versions = json::parse(read_text(real / "modrinth-api/project-chunky-versions-fabric-1.21.1.json"));
+    json fabric_api = json::parse(read_text(real / "modrinth-api/project-fabric-api.json"));
+    fabric_api["icon_url"] = nullptr;
+    const json chunky = {{"id", "fALzjamp"}, {"title", "Chunky"}, {"project_type", "mod"}, {"icon_url", nullptr},
+                         {"description", "Pre-generates chunks, quickly and efficiently"}, {"downloads", 4'000'000}};
+    json api_versions = json::array({chunky_versions[0]});
+    auto& api_version = api_versions[0];
+    api_version["id"] = "FaBr1c01";
+    api_version["project_id"] = "P7dR8mSH";
+    api_version["name"] = api_version["version_number"] = "0.116.7+1.21.1";
+    api_version["dependencies"] = json::array();
+    api_version["files"][0]["url"] = "https://cdn.modrinth.com/data/P7dR8mSH/versions/FaBr1c01/fabric-api-0.116.7+1.21.1.jar";
+    api_version["files"][0]["filename"] = "fabric-api-0.116.7+1.21.1.jar";
+    const auto serve = [&](json& version, const std::string& title) {
+      auto& file = version["files"][0];
+      const std::string body = zip_bytes({{"fabric.mod.json", json{{"id", title}, {"version", "1"}}.dump()}});
+      file["hashes"] = {{"sha512", digest_of(body, 128)}, {"sha1", digest_of(body)}};
+      file["size"] = body.size();
+      // Content downloads take the address as the reply gives it.
+      const std::string url = file["url"];
+      const std::string path = url.substr(url.find("/data/"));
+      file["url"] = server.url(path);
+      server.on(path, Answer::ok(body));
+    };
+    serve(chunky_versions[0], "chunky");
+    serve(api_version, "fabric-api");
+    server.on("/v2/project/fALzjamp/version", Answer::json(chunky_versions.dump()));
+    server.on("/v2/project/P7dR8mSH/version", Answer::json(api_versions.dump()));
+    const json projects = {{"fALzjamp", chunky}, {"P7dR8mSH", fabric_api}};
+    server.handle("/v2/projects", [projects](const LoggedRequest& request) {
+      json answer = json::array();
+      for (const auto& [id, project] : projects.items()) {
+        if (request.query.find(id) != std::string::npos) answer.push_back(project);
+      }
+      return Answer::json(answer.dump());
+    });
+    const auto hit = [](const json& project, const std::string& author) {
+      return json{{"project_id", project["id"]}, {"title", project["title"]}, {"description", project["description"]},
+                  {"author", author}, {"downloads", project["downloads"]}, {"icon_url", nullptr}};
+    };
+    server.on("/v2/search", Answer::json(json{{"hits", {hit(chunky, "pop4959"), hit(fabric_api, "modmuss50")}},
+                                              {"offset", 0}, {"limit", 20}, {"total_hits", 2}}
+                                             .dump()));
+  }
+};
 
 // Runs a script in the page until it answers something other than null, for
 // at most `seconds`; answers the last value.
@@ -132,4 +187,55 @@ TEST(EndToEndTest, ANewVanillaInstanceInstallsWithItsProgressOnScreen) {
     installed = json::parse(read_text(entry.path() / "instance.json")).value("installed", false);
   }
   EXPECT_TRUE(installed);
+}
+
+TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAndRemovesIt) {
+  TempDir home;
+  FixtureServer server;
+  Repository repository(server);
+  const auto data = home / "data";
+  write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  launcher_core::Instance instance;
+  instance.id = "fabric";
+  instance.name = "Fabric world";
+  instance.minecraft = "1.21.1";
+  instance.loader = {launcher_core::LoaderKind::Fabric, "0.16.5"};
+  instance.created = 1700000000;
+  ASSERT_TRUE(launcher_core::save_instance(data, instance));
+  auto session = start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  ASSERT_TRUE(session) << read_text(home / "webdriver.log");
+  const auto mods = data / "instances/fabric/minecraft/mods";
+
+  ASSERT_TRUE(session->click(".hero [data-action=go][data-view=instance]"));
+  // A Fabric instance without the Fabric API offers it on the mods kind.
+  EXPECT_EQ(wait_for(*session, "return document.querySelector('[data-action=add-fabric-api]') ? true : null"), true);
+  ASSERT_TRUE(session->click("[data-action=open-search]"));
+  const std::string titles = "return [...document.querySelectorAll('.content-tab .list strong')].map(s => s.textContent)";
+  EXPECT_EQ(wait_for(*session, "const t = [...document.querySelectorAll('.content-tab .hit strong')].map(s => s.textContent);"
+                               "return t.length ? t : null"),
+            json::parse(R"(["Chunky","Fabric API"])"));
+  save_screenshot(*session, "e2e-content-search");
+  ASSERT_TRUE(session->click(".hit [data-action=add-content][data-id=fALzjamp]"));
+  // The added hit turns into the added tag; its dependency came with it.
+  EXPECT_EQ(wait_for(*session, "const tag = document.querySelector('.hit .tag');"
+                               "return tag ? tag.closest('.hit').querySelector('strong').textContent : null"),
+            "Chunky");
+  EXPECT_TRUE(std::filesystem::exists(mods / "Chunky-1.4.16.jar"));
+  EXPECT_TRUE(std::filesystem::exists(mods / "fabric-api-0.116.7+1.21.1.jar"));
+  ASSERT_TRUE(session->click("[data-action=close-search]"));
+  EXPECT_EQ(wait_for(*session, "const t = " + titles.substr(7) + "; return t.length === 2 ? t : null"),
+            json::parse(R"(["Chunky","Fabric API"])"));
+  EXPECT_EQ(session->execute("return document.querySelectorAll('[data-action=add-fabric-api]').length"), 0);
+  save_screenshot(*session, "e2e-content-added");
+  // Switched off: drawn faded, its file renamed; then removed.
+  ASSERT_TRUE(session->click(".item .switch"));
+  EXPECT_EQ(wait_for(*session, "return document.querySelector('.item.off strong')?.textContent ?? null"), "Chunky");
+  EXPECT_TRUE(std::filesystem::exists(mods / "Chunky-1.4.16.jar.disabled"));
+  save_screenshot(*session, "e2e-content-switched-off");
+  ASSERT_TRUE(session->click(".item.off [data-action=remove-content]"));
+  EXPECT_EQ(wait_for(*session, "const t = " + titles.substr(7) + "; return t.length === 1 ? t : null"),
+            json::parse(R"(["Fabric API"])"));
+  EXPECT_FALSE(std::filesystem::exists(mods / "Chunky-1.4.16.jar.disabled"));
+  EXPECT_EQ(session->execute("return [...document.querySelectorAll('#toasts .toast.error p')].map(p => p.textContent)"),
+            json::array());
 }
