@@ -22,13 +22,15 @@ namespace {
 // Every outside service at the fixture server; no sign-in client and no cloud.
 std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server) {
   json endpoints = json::object();
-  for (const char* key : {"microsoftLogin", "xboxUser", "xsts", "gameServices", "vendorMeta", "vendorData",
-                          "libraries", "assets", "textures", "mojangApi", "fabricMeta", "quiltMeta", "forgeMaven",
-                          "forgeFiles", "neoforgeMaven", "modrinth", "modrinthCdn", "github", "githubRaw", "gitlab"}) {
+  for (const char* key :
+       {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
+        "assets",         "textures", "mojangApi",   "fabricMeta",   "quiltMeta",  "forgeMaven", "forgeFiles",
+        "neoforgeMaven",  "modrinth", "modrinthCdn", "github",       "githubRaw",  "gitlab"}) {
     endpoints[key] = server.base();
   }
   const auto file = home / "services.json";
-  write_text(file, json{{"endpoints", endpoints}, {"config", {{"microsoftClientId", ""}, {"cloudUrl", ""}}}}.dump());
+  write_text(
+      file, json{{"endpoints", endpoints}, {"config", {{"microsoftClientId", ""}, {"cloudUrl", ""}}}}.dump());
   return file;
 }
 
@@ -40,18 +42,24 @@ std::filesystem::path services_file(const std::filesystem::path& home, const Fix
 struct Repository {
   explicit Repository(FixtureServer& server) {
     const std::filesystem::path real = VANTOREL_REAL_FIXTURES_DIR;
-    json chunky_versions = json::parse(read_text(real / "modrinth-api/project-chunky-versions-fabric-1.21.1.json"));
+    json chunky_versions =
+        json::parse(read_text(real / "modrinth-api/project-chunky-versions-fabric-1.21.1.json"));
     json fabric_api = json::parse(read_text(real / "modrinth-api/project-fabric-api.json"));
     fabric_api["icon_url"] = nullptr;
-    const json chunky = {{"id", "fALzjamp"}, {"title", "Chunky"}, {"project_type", "mod"}, {"icon_url", nullptr},
-                         {"description", "Pre-generates chunks, quickly and efficiently"}, {"downloads", 4'000'000}};
+    const json chunky = {{"id", "fALzjamp"},
+                         {"title", "Chunky"},
+                         {"project_type", "mod"},
+                         {"icon_url", nullptr},
+                         {"description", "Pre-generates chunks, quickly and efficiently"},
+                         {"downloads", 4'000'000}};
     json api_versions = json::array({chunky_versions[0]});
     auto& api_version = api_versions[0];
     api_version["id"] = "FaBr1c01";
     api_version["project_id"] = "P7dR8mSH";
     api_version["name"] = api_version["version_number"] = "0.116.7+1.21.1";
     api_version["dependencies"] = json::array();
-    api_version["files"][0]["url"] = "https://cdn.modrinth.com/data/P7dR8mSH/versions/FaBr1c01/fabric-api-0.116.7+1.21.1.jar";
+    api_version["files"][0]["url"] =
+        "https://cdn.modrinth.com/data/P7dR8mSH/versions/FaBr1c01/fabric-api-0.116.7+1.21.1.jar";
     api_version["files"][0]["filename"] = "fabric-api-0.116.7+1.21.1.jar";
     const auto serve = [&](json& version, const std::string& title) {
       auto& file = version["files"][0];
@@ -77,12 +85,16 @@ struct Repository {
       return Answer::json(answer.dump());
     });
     const auto hit = [](const json& project, const std::string& author) {
-      return json{{"project_id", project["id"]}, {"title", project["title"]}, {"description", project["description"]},
-                  {"author", author}, {"downloads", project["downloads"]}, {"icon_url", nullptr}};
+      return json{{"project_id", project["id"]},           {"title", project["title"]},
+                  {"description", project["description"]}, {"author", author},
+                  {"downloads", project["downloads"]},     {"icon_url", nullptr}};
     };
-    server.on("/v2/search", Answer::json(json{{"hits", {hit(chunky, "pop4959"), hit(fabric_api, "modmuss50")}},
-                                              {"offset", 0}, {"limit", 20}, {"total_hits", 2}}
-                                             .dump()));
+    server.on("/v2/search", Answer::json(json{
+                                {"hits", {hit(chunky, "pop4959"), hit(fabric_api, "modmuss50")}},
+                                {"offset", 0},
+                                {"limit", 20},
+                                {"total_hits",
+                                 2}}.dump()));
   }
 };
 
@@ -104,15 +116,20 @@ TEST(EndToEndTest, TheFirstRunWelcomesChoosesTheLanguageAndStoresIt) {
   TempDir home;
   FixtureServer server;
   const auto data = home / "data";
-  auto session = start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  auto session =
+      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
-  EXPECT_EQ(session->execute("return [document.querySelectorAll('.welcome').length, document.querySelector('.shell').inert]"),
-            json::parse("[1,true]"));
+  EXPECT_EQ(
+      session->execute(
+          "return [document.querySelectorAll('.welcome').length, document.querySelector('.shell').inert]"),
+      json::parse("[1,true]"));
   save_screenshot(*session, "e2e-welcome-language");
   ASSERT_TRUE(session->click(".welcome [data-action=language][data-kind=es]"));
-  EXPECT_EQ(wait_for(*session, "const h = document.querySelector('.welcome h1').textContent;"
-                               "return document.documentElement.lang === 'es' && h !== 'Choose your language' ? h : null"),
-            "Elige tu idioma");
+  EXPECT_EQ(
+      wait_for(*session,
+               "const h = document.querySelector('.welcome h1').textContent;"
+               "return document.documentElement.lang === 'es' && h !== 'Choose your language' ? h : null"),
+      "Elige tu idioma");
   ASSERT_TRUE(session->click(".welcome [data-action=welcome-step][data-step=account]"));
   // Sign-in is not configured here: the notice, and exploring as the main button.
   EXPECT_EQ(wait_for(*session, "return document.querySelector('.welcome .notice')?.textContent ?? null"),
@@ -120,7 +137,9 @@ TEST(EndToEndTest, TheFirstRunWelcomesChoosesTheLanguageAndStoresIt) {
   save_screenshot(*session, "e2e-welcome-account");
   EXPECT_EQ(json::parse(read_text(data / "settings.json"))["language"], "es");
   ASSERT_TRUE(session->click(".welcome .button.primary[data-action=welcome-done]"));
-  EXPECT_EQ(wait_for(*session, "return document.querySelector('.welcome') ? null : document.querySelector('#view h1')?.textContent"),
+  EXPECT_EQ(wait_for(*session,
+                     "return document.querySelector('.welcome') ? null : document.querySelector('#view "
+                     "h1')?.textContent"),
             "Escribe tu código");
   EXPECT_EQ(json::parse(read_text(data / "settings.json"))["welcomed"], true);
   save_screenshot(*session, "e2e-code-page");
@@ -142,35 +161,42 @@ TEST(EndToEndTest, ANewVanillaInstanceInstallsWithItsProgressOnScreen) {
   server.on("/client.jar", slow);
 
   const auto data = home / "data";
-  write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-  auto session = start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  write_text(data / "settings.json",
+             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  auto session =
+      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
 
   ASSERT_TRUE(session->click("[data-action=new-instance]"));
   // The version list arrives from the fixture manifest; its newest release is chosen.
-  EXPECT_EQ(wait_for(*session, "const s = document.querySelector('#dialog select[name=version]');"
-                               "return s && !s.disabled ? s.value : null"),
+  EXPECT_EQ(wait_for(*session,
+                     "const s = document.querySelector('#dialog select[name=version]');"
+                     "return s && !s.disabled ? s.value : null"),
             kGameVersion);
   save_screenshot(*session, "e2e-new-instance");
   // Every text and fill the job bar shows, as it changes.
   session->execute(
       "window.seen = { texts: [], ratios: [] };"
       "new MutationObserver(() => { for (const bar of document.querySelectorAll('.job')) {"
-      " const text = bar.querySelector('.job-text')?.textContent; if (text && seen.texts.at(-1) !== text) seen.texts.push(text);"
+      " const text = bar.querySelector('.job-text')?.textContent; if (text && seen.texts.at(-1) !== text) "
+      "seen.texts.push(text);"
       " const ratio = Number(bar.querySelector('.track i')?.style.getPropertyValue('--ratio'));"
       " if (seen.ratios.at(-1) !== ratio) seen.ratios.push(ratio); } })"
       ".observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });"
-      "const name = document.querySelector('#dialog input[name=name]'); name.value = 'My <b>world</b>'; return null;");
+      "const name = document.querySelector('#dialog input[name=name]'); name.value = 'My <b>world</b>'; "
+      "return null;");
   ASSERT_TRUE(session->click("#dialog button[name=create]"));
-  EXPECT_EQ(wait_for(*session, "const bar = document.querySelector('.instance-head .job');"
-                               "return bar && /MB/.test(bar.textContent) ? true : null"),
+  EXPECT_EQ(wait_for(*session,
+                     "const bar = document.querySelector('.instance-head .job');"
+                     "return bar && /MB/.test(bar.textContent) ? true : null"),
             true);
   save_screenshot(*session, "e2e-installing");
-  const auto ended = wait_for(*session,
-                              "return document.querySelector('.instance-head [data-action=play]') ?"
-                              " { toasts: [...document.querySelectorAll('#toasts p')].map(p => p.textContent), seen,"
-                              "   title: document.querySelector('.instance-head h1').textContent } : null",
-                              30);
+  const auto ended =
+      wait_for(*session,
+               "return document.querySelector('.instance-head [data-action=play]') ?"
+               " { toasts: [...document.querySelectorAll('#toasts p')].map(p => p.textContent), seen,"
+               "   title: document.querySelector('.instance-head h1').textContent } : null",
+               30);
   ASSERT_TRUE(ended.is_object()) << ended.dump();
   EXPECT_EQ(ended["title"], "My <b>world</b>");
   EXPECT_EQ(ended["toasts"], json::array({"“My <b>world</b>” is ready to play."}));
@@ -194,7 +220,8 @@ TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAn
   FixtureServer server;
   Repository repository(server);
   const auto data = home / "data";
-  write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  write_text(data / "settings.json",
+             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
   launcher_core::Instance instance;
   instance.id = "fabric";
   instance.name = "Fabric world";
@@ -202,23 +229,29 @@ TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAn
   instance.loader = {launcher_core::LoaderKind::Fabric, "0.16.5"};
   instance.created = 1700000000;
   ASSERT_TRUE(launcher_core::save_instance(data, instance));
-  auto session = start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  auto session =
+      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
   const auto mods = data / "instances/fabric/minecraft/mods";
 
   ASSERT_TRUE(session->click(".hero [data-action=go][data-view=instance]"));
   // A Fabric instance without the Fabric API offers it on the mods kind.
-  EXPECT_EQ(wait_for(*session, "return document.querySelector('[data-action=add-fabric-api]') ? true : null"), true);
+  EXPECT_EQ(wait_for(*session, "return document.querySelector('[data-action=add-fabric-api]') ? true : null"),
+            true);
   ASSERT_TRUE(session->click("[data-action=open-search]"));
-  const std::string titles = "return [...document.querySelectorAll('.content-tab .list strong')].map(s => s.textContent)";
-  EXPECT_EQ(wait_for(*session, "const t = [...document.querySelectorAll('.content-tab .hit strong')].map(s => s.textContent);"
-                               "return t.length ? t : null"),
-            json::parse(R"(["Chunky","Fabric API"])"));
+  const std::string titles =
+      "return [...document.querySelectorAll('.content-tab .list strong')].map(s => s.textContent)";
+  EXPECT_EQ(
+      wait_for(*session,
+               "const t = [...document.querySelectorAll('.content-tab .hit strong')].map(s => s.textContent);"
+               "return t.length ? t : null"),
+      json::parse(R"(["Chunky","Fabric API"])"));
   save_screenshot(*session, "e2e-content-search");
   ASSERT_TRUE(session->click(".hit [data-action=add-content][data-id=fALzjamp]"));
   // The added hit turns into the added tag; its dependency came with it.
-  EXPECT_EQ(wait_for(*session, "const tag = document.querySelector('.hit .tag');"
-                               "return tag ? tag.closest('.hit').querySelector('strong').textContent : null"),
+  EXPECT_EQ(wait_for(*session,
+                     "const tag = document.querySelector('.hit .tag');"
+                     "return tag ? tag.closest('.hit').querySelector('strong').textContent : null"),
             "Chunky");
   EXPECT_TRUE(std::filesystem::exists(mods / "Chunky-1.4.16.jar"));
   EXPECT_TRUE(std::filesystem::exists(mods / "fabric-api-0.116.7+1.21.1.jar"));
@@ -229,13 +262,78 @@ TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAn
   save_screenshot(*session, "e2e-content-added");
   // Switched off: drawn faded, its file renamed; then removed.
   ASSERT_TRUE(session->click(".item .switch"));
-  EXPECT_EQ(wait_for(*session, "return document.querySelector('.item.off strong')?.textContent ?? null"), "Chunky");
+  EXPECT_EQ(wait_for(*session, "return document.querySelector('.item.off strong')?.textContent ?? null"),
+            "Chunky");
   EXPECT_TRUE(std::filesystem::exists(mods / "Chunky-1.4.16.jar.disabled"));
   save_screenshot(*session, "e2e-content-switched-off");
   ASSERT_TRUE(session->click(".item.off [data-action=remove-content]"));
   EXPECT_EQ(wait_for(*session, "const t = " + titles.substr(7) + "; return t.length === 1 ? t : null"),
             json::parse(R"(["Fabric API"])"));
   EXPECT_FALSE(std::filesystem::exists(mods / "Chunky-1.4.16.jar.disabled"));
-  EXPECT_EQ(session->execute("return [...document.querySelectorAll('#toasts .toast.error p')].map(p => p.textContent)"),
+  EXPECT_EQ(session->execute(
+                "return [...document.querySelectorAll('#toasts .toast.error p')].map(p => p.textContent)"),
             json::array());
+}
+
+TEST(EndToEndTest, AModrinthPackImportsIntoANewInstanceThatThenInstalls) {
+  TempDir home;
+  FixtureServer server;
+  FakeGame game(server);
+  game.publish();
+  // A real pack index, moved to the fixture game version, its files served
+  // here with digests of the bytes served.
+  json index = json::parse(read_text(std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) /
+                                     "modrinth/128mbpack-fabric-1.20.2.modrinth.index.json"));
+  index["dependencies"] = {{"minecraft", kGameVersion}, {"fabric-loader", "0.14.24"}};
+  serve_fabric_profile(server, "0.14.24");
+  // The loader's meta service lists its real 0.14.24 entry for the game version.
+  for (const auto& entry : json::parse(read_text(std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) /
+                                                 "fabric/meta-v2-versions-loader.json"))) {
+    if (entry["version"] == "0.14.24") {
+      server.on("/v2/versions/loader/" + std::string(kGameVersion),
+                Answer::json(json::array({{{"loader", entry}}}).dump()));
+    }
+  }
+  std::vector<std::string> mods;
+  for (auto& file : index["files"]) {
+    const std::string url = file["downloads"][0];
+    const std::string body = "bytes of " + file["path"].get<std::string>();
+    file["hashes"] = {{"sha1", digest_of(body)}, {"sha512", digest_of(body, 128)}};
+    file["fileSize"] = body.size();
+    // The server matches the decoded path; one address writes "+" as %2B.
+    std::string path = url.substr(url.find("/data/"));
+    for (std::size_t at; (at = path.find("%2B")) != std::string::npos;) path.replace(at, 3, "+");
+    server.on(path, Answer::ok(body));
+    mods.push_back(file["path"]);
+  }
+  const auto pack = home / "The 128MB Pack.mrpack";
+  write_text(pack,
+             zip_bytes({{"modrinth.index.json", index.dump()}, {"overrides/config/options.txt", "fov:90"}}));
+
+  const auto data = home / "data";
+  write_text(data / "settings.json",
+             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  auto session =
+      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  ASSERT_TRUE(session) << read_text(home / "webdriver.log");
+  // What a pack dropped on the library does.
+  session->execute("import('/js/actions.js').then(({ importFrom }) => importFrom(" +
+                   json(pack.string()).dump() + ")); return null;");
+  const auto ended = wait_for(
+      *session,
+      "const texts = [...document.querySelectorAll('#toasts p')].map(p => p.textContent);"
+      "return texts.some(t => t.includes('ready to play')) || texts.some(t => /wrong|could not/i.test(t))"
+      " ? { texts, title: document.querySelector('.instance-head h1')?.textContent ?? null } : null",
+      40);
+  ASSERT_TRUE(ended.is_object()) << ended.dump();
+  EXPECT_EQ(ended["texts"],
+            json::parse(R"(["“The 128MB Pack” was imported.","“The 128MB Pack” is ready to play."])"));
+  EXPECT_EQ(ended["title"], "The 128MB Pack");
+  save_screenshot(*session, "e2e-imported");
+  const auto game_dir = data / "instances/The 128MB Pack/minecraft";
+  for (const auto& mod : mods) EXPECT_TRUE(std::filesystem::exists(game_dir / mod)) << mod;
+  EXPECT_EQ(read_text(game_dir / "config/options.txt"), "fov:90");
+  const auto record = json::parse(read_text(data / "instances/The 128MB Pack/instance.json"));
+  EXPECT_EQ(record["loader"]["kind"], "fabric");
+  EXPECT_EQ(record["installed"], true);
 }

@@ -30,10 +30,13 @@ TEST_F(DialogsTest, ConfirmAnswersByButtonEscapeAndBackdrop) {
   const std::vector<Answer> answers = {
       {"accept", "dialog.querySelector('button[value=accept]').click();", json{{"option", false}}},
       {"accept with the box ticked",
-       "dialog.querySelector('[name=option]').checked = true; dialog.querySelector('button[value=accept]').click();",
+       "dialog.querySelector('[name=option]').checked = true; "
+       "dialog.querySelector('button[value=accept]').click();",
        json{{"option", true}}},
       {"cancel button", "dialog.querySelector('button[value=cancel]').click();", false},
-      {"Escape", "dialog.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })); dialog.close();",
+      {"Escape",
+       "dialog.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })); "
+       "dialog.close();",
        false},
       {"backdrop", "dialog.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));", false},
       {"replaced by another dialog", "probe.dialogs.openJoin();", false},
@@ -60,8 +63,9 @@ TEST_F(DialogsTest, ConfirmAnswersByButtonEscapeAndBackdrop) {
 TEST_F(DialogsTest, ADialogFormClosesUnderThePagesPolicyAndAToastStaysAboveTheModal) {
   // A real click on the button, in the page's own document with its policy (form-action 'none').
   EXPECT_EQ(page("return document.querySelector('meta[http-equiv]') === null"), true);
-  page("window.confirmed = probe.dialogs.confirm({ title: 'Delete?', text: 'x', action: 'Delete' });"
-       "probe.dialogs.toast('Above the dialog'); return null;");
+  page(
+      "window.confirmed = probe.dialogs.confirm({ title: 'Delete?', text: 'x', action: 'Delete' });"
+      "probe.dialogs.toast('Above the dialog'); return null;");
   ASSERT_TRUE(session_->click("#dialog button[value=accept]"));
   EXPECT_EQ(page("return { answer: await window.confirmed, open: document.getElementById('dialog').open }"),
             json::parse(R"({"answer":{"option":false},"open":false})"));
@@ -72,17 +76,21 @@ TEST_F(DialogsTest, ADialogFormClosesUnderThePagesPolicyAndAToastStaysAboveTheMo
   const auto box = page(
       "probe.dialogs.confirm({ title: 'Stay', text: 'x', action: 'Go' });"
       "const dialog = document.getElementById('dialog');"
-      "dialog.style.cssText = 'width: 100vw; height: 100vh; max-width: none; max-height: none; background: rgb(0 255 0)';"
+      "dialog.style.cssText = 'width: 100vw; height: 100vh; max-width: none; max-height: none; background: "
+      "rgb(0 255 0)';"
       "probe.dialogs.toast('Over the modal');"
-      "const toast = [...document.querySelectorAll('#toasts .toast')].at(-1); toast.style.background = 'rgb(255 0 255)';"
+      "const toast = [...document.querySelectorAll('#toasts .toast')].at(-1); toast.style.background = "
+      "'rgb(255 0 255)';"
       "await probe.frames(); const r = toast.getBoundingClientRect();"
-      "return { x: Math.round(r.left + r.width / 2), y: Math.round(r.bottom - 4), modal: dialog.matches(':modal') }");
+      "return { x: Math.round(r.left + r.width / 2), y: Math.round(r.bottom - 4), modal: "
+      "dialog.matches(':modal') }");
   EXPECT_EQ(box["modal"], true);
   const auto png = save_screenshot(*session_, "dialog-toast-above-modal");
   const auto rgb = pixel_at(png, box["x"].get<int>(), box["y"].get<int>());
   EXPECT_EQ(rgb, (std::array<int, 3>{255, 0, 255})) << "the dialog covers the toast";
-  page("const dialog = document.getElementById('dialog'); dialog.style.cssText = ''; dialog.close(); return null;");
-
+  page(
+      "const dialog = document.getElementById('dialog'); dialog.style.cssText = ''; dialog.close(); return "
+      "null;");
 }
 
 TEST_F(DialogsTest, ToastsKeepThreeAndAnErrorOutlivesOrdinaryOnes) {
@@ -100,13 +108,15 @@ TEST_F(DialogsTest, ToastsKeepThreeAndAnErrorOutlivesOrdinaryOnes) {
       " const fourth = probe.toasts().map(t => t.text);"
       " return { three, afterTimers, fourth, delays: timers.map(t => t.ms) };"
       "} finally { window.setTimeout = real; }");
-  EXPECT_EQ(seen["three"], json::parse(R"(["Could not connect. Check your internet and try again.","one","two"])"));
+  EXPECT_EQ(seen["three"],
+            json::parse(R"(["Could not connect. Check your internet and try again.","one","two"])"));
   EXPECT_EQ(seen["afterTimers"], json::parse(R"(["Could not connect. Check your internet and try again."])"));
   // The oldest goes when a fourth arrives, error or not.
   EXPECT_EQ(seen["fourth"], json::parse(R"(["a","b","c"])"));
   EXPECT_EQ(seen["delays"], json::parse("[4500,4500,4500]"));
   // The dismiss button removes its own toast only.
-  EXPECT_EQ(page("document.querySelectorAll('#toasts .toast button')[1].click(); return probe.toasts().map(t => t.text)"),
+  EXPECT_EQ(page("document.querySelectorAll('#toasts .toast button')[1].click(); return probe.toasts().map(t "
+                 "=> t.text)"),
             json::parse(R"(["a","c"])"));
 }
 
@@ -118,7 +128,8 @@ TEST_F(DialogsTest, ErrorsShowTheirTextByCodeWithDetailOnlyWhereItHelps) {
   };
   const std::vector<Case> cases = {
       {"{ code: 'cancelled' }", "", ""},
-      {"{ code: 'data', detail: 'bad json at 3' }", "A file arrived in an unexpected format.", "bad json at 3"},
+      {"{ code: 'data', detail: 'bad json at 3' }", "A file arrived in an unexpected format.",
+       "bad json at 3"},
       {"{ code: 'busy', detail: 'job x' }", "Something is already running. Wait for it to finish.", ""},
       {"{ code: 'cloud.badCode', detail: 'x' }", "That code does not exist or no longer works.", ""},
       {"{ code: 'cloud.noSuchCode', detail: 'x' }", "Something went wrong.", ""},
@@ -128,10 +139,12 @@ TEST_F(DialogsTest, ErrorsShowTheirTextByCodeWithDetailOnlyWhereItHelps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.thrown);
-    const auto seen = page("document.getElementById('toasts').replaceChildren(); probe.dialogs.showError(" + c.thrown +
-                           "); const toast = document.querySelector('#toasts .toast');"
-                           "return toast ? { text: toast.querySelector('p').textContent, error: toast.classList.contains('error'),"
-                           " detail: toast.querySelector('details pre')?.textContent ?? '' } : null;");
+    const auto seen =
+        page("document.getElementById('toasts').replaceChildren(); probe.dialogs.showError(" + c.thrown +
+             "); const toast = document.querySelector('#toasts .toast');"
+             "return toast ? { text: toast.querySelector('p').textContent, error: "
+             "toast.classList.contains('error'),"
+             " detail: toast.querySelector('details pre')?.textContent ?? '' } : null;");
     if (c.text.empty()) {
       EXPECT_TRUE(seen.is_null());
       continue;
@@ -146,14 +159,16 @@ TEST_F(DialogsTest, TheReleaseChooserFiltersByChannelAndDropsALateList) {
       {"id":"r3","number":"3.0-beta","channel":"beta","date":"2024-05-01T00:00:00Z","changelog":"# New\n- <script>x</script>faster","current":false,"recommended":false},
       {"id":"r2","number":"2.0","channel":"release","date":"2024-04-01T00:00:00Z","changelog":"  ","current":true,"recommended":true},
       {"id":"r1","number":"1.0","channel":"release","date":"2024-03-01T00:00:00Z","changelog":"old","current":false,"recommended":false}])";
-  const auto start = page(
-      "window.chosen = probe.dialogs.chooseRelease(" + item + ", Promise.resolve(" + releases +
-      ")); await probe.settled(); await probe.settled();"
-      "const form = document.querySelector('#dialog form');"
-      "return { title: form.querySelector('h2').textContent, filters: [...form.querySelectorAll('[data-filter]')].map(b => b.dataset.filter),"
-      " selected: form.querySelector('input[name=release]:checked').value, install: form.elements.install.disabled,"
-      " article: form.querySelector('article').textContent.trim(),"
-      " tags: [...form.querySelectorAll('.entry .tag')].map(t => t.textContent) }");
+  const auto start =
+      page("window.chosen = probe.dialogs.chooseRelease(" + item + ", Promise.resolve(" + releases +
+           ")); await probe.settled(); await probe.settled();"
+           "const form = document.querySelector('#dialog form');"
+           "return { title: form.querySelector('h2').textContent, filters: "
+           "[...form.querySelectorAll('[data-filter]')].map(b => b.dataset.filter),"
+           " selected: form.querySelector('input[name=release]:checked').value, install: "
+           "form.elements.install.disabled,"
+           " article: form.querySelector('article').textContent.trim(),"
+           " tags: [...form.querySelectorAll('.entry .tag')].map(t => t.textContent) }");
   EXPECT_EQ(start["title"], "<b>Sodium</b>");
   EXPECT_EQ(start["filters"], json::parse(R"(["all","release","beta"])"));
   EXPECT_EQ(start["selected"], "1") << "the installed release is chosen first";
@@ -164,26 +179,37 @@ TEST_F(DialogsTest, TheReleaseChooserFiltersByChannelAndDropsALateList) {
   // Filtering to beta while a stable one is selected selects the first beta.
   const auto beta = page(
       "const form = document.querySelector('#dialog form'); form.querySelector('[data-filter=beta]').click();"
-      "return { selected: form.querySelector('input[name=release]:checked').value, install: form.elements.install.disabled,"
+      "return { selected: form.querySelector('input[name=release]:checked').value, install: "
+      "form.elements.install.disabled,"
       " shown: [...form.querySelectorAll('.entry:not([hidden]) strong')].map(s => s.textContent),"
       " heading: form.querySelector('article h1, article h2, article h3')?.textContent ?? null,"
       " scripts: form.querySelectorAll('article script').length }");
-  EXPECT_EQ(beta, json::parse(R"({"selected":"0","install":false,"shown":["3.0-beta"],"heading":"New","scripts":0})"));
-  EXPECT_EQ(page("document.querySelector('#dialog button[name=install]').click(); return (await window.chosen).id"), "r3");
+  EXPECT_EQ(
+      beta,
+      json::parse(R"({"selected":"0","install":false,"shown":["3.0-beta"],"heading":"New","scripts":0})"));
+  EXPECT_EQ(
+      page("document.querySelector('#dialog button[name=install]').click(); return (await window.chosen).id"),
+      "r3");
   // A list that arrives after the chooser was closed answers nothing and opens nothing.
   EXPECT_EQ(page("let deliver; const loading = new Promise(r => (deliver = r));"
-                 "const chosen = probe.dialogs.chooseRelease(" + item + ", loading);"
-                 "document.getElementById('dialog').close(); deliver(" + releases + ");"
+                 "const chosen = probe.dialogs.chooseRelease(" +
+                 item +
+                 ", loading);"
+                 "document.getElementById('dialog').close(); deliver(" +
+                 releases +
+                 ");"
                  "return { chosen: await chosen, open: document.getElementById('dialog').open }"),
             json::parse(R"({"chosen":null,"open":false})"));
   // A failed list closes the chooser and passes the failure on.
-  EXPECT_EQ(page("const chosen = probe.dialogs.chooseRelease(" + item + ", Promise.reject({ code: 'network' }));"
+  EXPECT_EQ(page("const chosen = probe.dialogs.chooseRelease(" + item +
+                 ", Promise.reject({ code: 'network' }));"
                  "const code = await chosen.then(() => null, e => e.code);"
                  "return { code, open: document.getElementById('dialog').open }"),
             json::parse(R"({"code":"network","open":false})"));
   // Only stable releases: no filter group.
   EXPECT_EQ(page("probe.dialogs.chooseRelease(" + item +
-                 ", Promise.resolve([{ id: 'a', number: '1', channel: 'release', date: '2024-01-01', changelog: '', current: false, recommended: true }]));"
+                 ", Promise.resolve([{ id: 'a', number: '1', channel: 'release', date: '2024-01-01', "
+                 "changelog: '', current: false, recommended: true }]));"
                  "await probe.settled(); await probe.settled();"
                  "return document.querySelectorAll('#dialog [data-filter]').length"),
             0);
@@ -198,20 +224,25 @@ TEST_F(DialogsTest, TheVersionDialogFollowsTheLoaderAndDropsLateAnswers) {
       "const waiting = {}; probe.api.api.loaderVersions = (loader, minecraft) => {"
       " probe.calls.push(['loaderVersions', loader, minecraft]);"
       " return new Promise((resolve) => (waiting[`${loader} ${minecraft}`] = resolve)); };"
-      "const instance = { ...probe.state.state.instances[0], minecraft: '24w10a', loader: { kind: 'fabric', version: '0.15.0' } };"
-      "const shown = probe.dialogs.openVersions(async () => " + versions + ", instance);"
+      "const instance = { ...probe.state.state.instances[0], minecraft: '24w10a', loader: { kind: 'fabric', "
+      "version: '0.15.0' } };"
+      "const shown = probe.dialogs.openVersions(async () => " +
+      versions +
+      ", instance);"
       "await probe.settled(); await probe.settled();"
       "const form = document.querySelector('#dialog form');"
       "const options = () => [...form.elements.version.options].map(o => o.textContent);"
       "const snapshotKept = options();"
       "form.querySelector('input[value=forge]').checked = true;"
-      "form.dispatchEvent(new Event('change')); form.querySelector('input[value=forge]').dispatchEvent(new Event('change', { bubbles: true }));"
+      "form.dispatchEvent(new Event('change')); form.querySelector('input[value=forge]').dispatchEvent(new "
+      "Event('change', { bubbles: true }));"
       "const forge = options();"
       "waiting['fabric 24w10a'](['0.16.0', '0.15.0', '0.14.0']); await probe.settled();"
       "const lateDropped = form.elements.loaderVersion.options.length;"
       "waiting['forge 1.21.1'](['52.0.1', '51.0.0']); await probe.settled(); await shown;"
       "return { form: form.dataset.form, id: form.dataset.id, snapshotKept, forge, lateDropped,"
-      " loaderValues: [...form.elements.loaderVersion.options].map(o => o.value), create: form.elements.create.disabled }");
+      " loaderValues: [...form.elements.loaderVersion.options].map(o => o.value), create: "
+      "form.elements.create.disabled }");
   EXPECT_EQ(seen["form"], "change-version");
   EXPECT_EQ(seen["id"], "alpha");
   EXPECT_EQ(seen["snapshotKept"], json::parse(R"j(["24w10a","1.21.1 (latest)","1.20.1"])j"));
@@ -222,46 +253,57 @@ TEST_F(DialogsTest, TheVersionDialogFollowsTheLoaderAndDropsLateAnswers) {
   EXPECT_EQ(seen["create"], false);
   save_screenshot(*session_, "dialog-versions");
   // A failed game-version list closes the dialog and passes the failure on.
-  EXPECT_EQ(page("const code = await probe.dialogs.openVersions(async () => { throw { code: 'network' }; })"
-                 ".then(() => null, e => e.code); return { code, open: document.getElementById('dialog').open }"),
-            json::parse(R"({"code":"network","open":false})"));
+  EXPECT_EQ(
+      page("const code = await probe.dialogs.openVersions(async () => { throw { code: 'network' }; })"
+           ".then(() => null, e => e.code); return { code, open: document.getElementById('dialog').open }"),
+      json::parse(R"({"code":"network","open":false})"));
 }
 
 TEST_F(DialogsTest, TheImportDialogCountsTicksAcrossLaunchers) {
   const auto seen = page(
-      "probe.dialogs.openFound([{ name: 'Prism', instances: [{ name: 'A', minecraft: '1.20.1', loader: 'fabric', path: '/a' }] },"
+      "probe.dialogs.openFound([{ name: 'Prism', instances: [{ name: 'A', minecraft: '1.20.1', loader: "
+      "'fabric', path: '/a' }] },"
       " { name: 'MultiMC', instances: [{ name: 'B', minecraft: '1.21', loader: 'quilt', path: '/b' },"
       "   { name: 'C', minecraft: '1.21', loader: 'vanilla', path: '/c' }] }]);"
       "const form = document.querySelector('#dialog form'); const tick = (path) => {"
-      " const box = form.querySelector(`input[value=\"${path}\"]`); box.checked = true; box.dispatchEvent(new Event('change', { bubbles: true })); };"
-      "const start = () => ({ disabled: form.elements.start.disabled, text: form.elements.start.textContent });"
+      " const box = form.querySelector(`input[value=\"${path}\"]`); box.checked = true; "
+      "box.dispatchEvent(new Event('change', { bubbles: true })); };"
+      "const start = () => ({ disabled: form.elements.start.disabled, text: form.elements.start.textContent "
+      "});"
       "const before = start(); tick('/a'); const one = start();"
       "form.querySelectorAll('[data-launcher]')[1].click(); tick('/b'); tick('/c');"
-      "return { before, one, three: start(), visible: [...form.querySelectorAll('[data-list]')].map(l => !l.hidden),"
+      "return { before, one, three: start(), visible: [...form.querySelectorAll('[data-list]')].map(l => "
+      "!l.hidden),"
       " firstKept: form.querySelector('input[value=\"/a\"]').checked,"
       " buttons: [...form.querySelectorAll('footer button')].map(b => b.dataset.kind ?? b.name) }");
-  EXPECT_EQ(seen, json::parse(R"({"before":{"disabled":true,"text":"Import"},"one":{"disabled":false,"text":"Import"},
+  EXPECT_EQ(seen, json::parse(
+                      R"({"before":{"disabled":true,"text":"Import"},"one":{"disabled":false,"text":"Import"},
       "three":{"disabled":false,"text":"Import 3"},"visible":[false,true],"firstKept":true,"buttons":["file","folder","start"]})"));
   save_screenshot(*session_, "dialog-import");
   // A failed search of other launchers shows the dialog with nothing found and both pick buttons.
-  EXPECT_EQ(page("probe.stub({ findLaunchers: { reject: { code: 'io' } } });"
-                 "const failed = await probe.dialogs.openImport().then(() => null, e => e.code);"
-                 "const form = document.querySelector('#dialog form');"
-                 "return { failed, text: form.querySelector('p').textContent,"
-                 " buttons: [...form.querySelectorAll('footer button')].map(b => b.dataset.kind ?? b.name) }"),
-            json::parse(R"({"failed":"io","text":"No other launchers were found. Choose an .mrpack or .zip file, or the folder of an instance.",
+  EXPECT_EQ(
+      page("probe.stub({ findLaunchers: { reject: { code: 'io' } } });"
+           "const failed = await probe.dialogs.openImport().then(() => null, e => e.code);"
+           "const form = document.querySelector('#dialog form');"
+           "return { failed, text: form.querySelector('p').textContent,"
+           " buttons: [...form.querySelectorAll('footer button')].map(b => b.dataset.kind ?? b.name) }"),
+      json::parse(
+          R"({"failed":"io","text":"No other launchers were found. Choose an .mrpack or .zip file, or the folder of an instance.",
                             "buttons":["file","folder"]})"));
 }
 
 TEST_F(DialogsTest, TheViewerStepsThroughAnAlbumAndDeletingTheLastClosesIt) {
   const auto seen = page(
       "const { state } = probe.state;"
-      "state.albums = [{ id: 'alpha', name: 'Alpha', deleted: false, captures: [{ file: 'c.png', taken: 3 }, { file: 'b.png', taken: 2 },"
+      "state.albums = [{ id: 'alpha', name: 'Alpha', deleted: false, captures: [{ file: 'c.png', taken: 3 }, "
+      "{ file: 'b.png', taken: 2 },"
       " { file: 'a.png', taken: 1 }] }];"
       "probe.dialogs.openViewer('alpha', 'b.png'); const viewer = document.getElementById('viewer');"
-      "const neighbours = () => [...viewer.querySelectorAll('[data-action=view-capture]')].map(b => b.disabled ? null : b.dataset.file);"
+      "const neighbours = () => [...viewer.querySelectorAll('[data-action=view-capture]')].map(b => "
+      "b.disabled ? null : b.dataset.file);"
       "const middle = neighbours();"
-      "viewer.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true })); await probe.settled();"
+      "viewer.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true })); await "
+      "probe.settled();"
       "const last = { shown: viewer.querySelector('img').getAttribute('src'), neighbours: neighbours() };"
       "probe.dialogs.openViewer('alpha', 'gone.png');"
       "return { middle, last, closedForAMissingFile: !viewer.open }");
@@ -276,7 +318,8 @@ TEST_F(DialogsTest, TheViewerStepsThroughAnAlbumAndDeletingTheLastClosesIt) {
     json after;  // the file shown after, or null when closed
   };
   const std::vector<Case> cases = {
-      {json::parse(R"([{"file":"c.png","taken":3},{"file":"b.png","taken":2},{"file":"a.png","taken":1}])"), "b.png", "a.png"},
+      {json::parse(R"([{"file":"c.png","taken":3},{"file":"b.png","taken":2},{"file":"a.png","taken":1}])"),
+       "b.png", "a.png"},
       {json::parse(R"([{"file":"c.png","taken":3},{"file":"b.png","taken":2}])"), "b.png", "c.png"},
       {json::parse(R"([{"file":"c.png","taken":3}])"), "c.png", nullptr},
   };
@@ -285,11 +328,18 @@ TEST_F(DialogsTest, TheViewerStepsThroughAnAlbumAndDeletingTheLastClosesIt) {
     const auto after = page(
         "const { state } = probe.state; const captures = " + c.captures.dump() +
         "; state.albums = [{ id: 'alpha', name: 'Alpha', deleted: false, captures }];"
-        "const left = captures.filter(x => x.file !== " + json(c.file).dump() + ");"
+        "const left = captures.filter(x => x.file !== " +
+        json(c.file).dump() +
+        ");"
         "probe.stub({ deleteCapture: {}, instances: { answer: state.instances },"
-        " albums: { answer: left.length ? [{ id: 'alpha', name: 'Alpha', deleted: false, captures: left }] : [] } });"
-        "probe.dialogs.openViewer('alpha', " + json(c.file).dump() + ");"
-        "const done = probe.actions.actions['delete-capture']({ id: 'alpha', file: " + json(c.file).dump() + " });"
+        " albums: { answer: left.length ? [{ id: 'alpha', name: 'Alpha', deleted: false, captures: left }] : "
+        "[] } });"
+        "probe.dialogs.openViewer('alpha', " +
+        json(c.file).dump() +
+        ");"
+        "const done = probe.actions.actions['delete-capture']({ id: 'alpha', file: " +
+        json(c.file).dump() +
+        " });"
         "await probe.settled(); document.querySelector('#dialog button[value=accept]').click(); await done;"
         "const viewer = document.getElementById('viewer');"
         "return viewer.open ? viewer.querySelector('[data-action=delete-capture]').dataset.file : null");
@@ -301,9 +351,11 @@ TEST_F(DialogsTest, TheReportHeadingQuotesTheNameInEachLanguage) {
   const auto seen = page(
       "const heading = () => document.querySelector('#dialog h2').textContent;"
       "probe.dialogs.openReport({ id: 'x', name: '<i>World</i>' }); const en = heading();"
-      "probe.i18n.setLanguage('es'); probe.dialogs.openReport({ id: 'x', name: '<i>World</i>' }); const es = heading();"
+      "probe.i18n.setLanguage('es'); probe.dialogs.openReport({ id: 'x', name: '<i>World</i>' }); const es = "
+      "heading();"
       "probe.i18n.setLanguage('en');"
-      "const reasons = [...document.querySelectorAll('#dialog select[name=reason] option')].map(o => o.value);"
+      "const reasons = [...document.querySelectorAll('#dialog select[name=reason] option')].map(o => "
+      "o.value);"
       "return { en, es, reasons, id: document.querySelector('#dialog form').dataset.id }");
   EXPECT_EQ(seen, json::parse(R"({"en":"Report “<i>World</i>”","es":"Reportar «<i>World</i>»",
       "reasons":["malware","stolen","offensive","broken","other"],"id":"x"})"));

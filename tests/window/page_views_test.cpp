@@ -57,11 +57,16 @@ const std::vector<Scene> kScenes = {
     {"library", "state.route = { view: 'library', id: null, tab: null };"},
     {"instance-content", "state.route = { view: 'instance', id: 'alpha', tab: 'content' };"},
     {"instance-search",
-     "state.route = { view: 'instance', id: 'alpha', tab: 'content' }; state.content.search = { query: 'map', page: 0,"
-     " total: 40, loading: false, asked: 'map', hits: [{ project: 'x', title: 'Xaero\\'s Minimap', author: 'xaero96',"
-     " description: 'Displays the map of the world around you in the corner of the screen, with waypoints and more.',"
-     " icon: null, downloads: 52000000, installed: true }, { project: 'y', title: 'JourneyMap', author: 'techbrew',"
-     " description: 'Real-time mapping in game or in a web browser as you explore.', icon: null, downloads: 31000000,"
+     "state.route = { view: 'instance', id: 'alpha', tab: 'content' }; state.content.search = { query: "
+     "'map', page: 0,"
+     " total: 40, loading: false, asked: 'map', hits: [{ project: 'x', title: 'Xaero\\'s Minimap', author: "
+     "'xaero96',"
+     " description: 'Displays the map of the world around you in the corner of the screen, with waypoints "
+     "and more.',"
+     " icon: null, downloads: 52000000, installed: true }, { project: 'y', title: 'JourneyMap', author: "
+     "'techbrew',"
+     " description: 'Real-time mapping in game or in a web browser as you explore.', icon: null, downloads: "
+     "31000000,"
      " installed: false }] };"},
     {"instance-options", "state.route = { view: 'instance', id: 'alpha', tab: 'options' };"},
     {"instance-captures", "state.route = { view: 'instance', id: 'alpha', tab: 'captures' };"},
@@ -69,14 +74,17 @@ const std::vector<Scene> kScenes = {
     {"instance-publish", "state.route = { view: 'instance', id: 'alpha', tab: 'publish' };"},
     {"captures", "state.route = { view: 'captures', id: null, tab: null };"},
     {"accounts", "state.route = { view: 'accounts', id: null, tab: null };"},
-    {"accounts-empty", "state.accounts = { active: null, list: [] }; state.route = { view: 'accounts', id: null, tab: null };"},
+    {"accounts-empty",
+     "state.accounts = { active: null, list: [] }; state.route = { view: 'accounts', id: null, tab: null };"},
     {"settings", "state.route = { view: 'settings', id: null, tab: null };"},
     {"creator", "state.route = { view: 'creator', id: null, tab: null };"},
     {"code-page",
      "state.settings = { ...state.settings, creator: false }; state.accounts = { active: null, list: [] };"
      " state.route = { view: 'home', id: null, tab: null };"},
-    {"welcome-language", "state.settings = { ...state.settings, welcomed: false }; state.welcomeStep = 'language';"},
-    {"welcome-account", "state.settings = { ...state.settings, welcomed: false }; state.welcomeStep = 'account';"},
+    {"welcome-language",
+     "state.settings = { ...state.settings, welcomed: false }; state.welcomeStep = 'language';"},
+    {"welcome-account",
+     "state.settings = { ...state.settings, welcomed: false }; state.welcomeStep = 'account';"},
 };
 
 }  // namespace
@@ -92,19 +100,21 @@ TEST_F(ViewsTest, EveryViewFitsTheWindowInBothLanguagesAtBothSizes) {
       for (const auto& scene : kScenes) {
         const std::string name = scene.name + "-" + language + "-" + std::to_string(width);
         SCOPED_TRACE(name);
-        const auto seen = page(std::string(kScene) + "probe.i18n.setLanguage('" + language + "');" + scene.show +
-                               "probe.render.render(); await probe.frames();"
-                               "const view = document.getElementById('view'); const welcome = document.querySelector('.welcome');"
-                               "const wide = [...document.querySelectorAll('#view *, .welcome *')].filter(e => {"
-                               " const r = e.getBoundingClientRect(); return r.width > 0 && r.right > window.innerWidth + 1; })"
-                               " .map(e => e.tagName + '.' + e.className).slice(0, 3);"
-                               "return { overflow: view.scrollWidth - view.clientWidth, wide,"
-                               " drawn: (welcome ?? view).textContent.trim().length > 0 || " +
-                               std::string(scene.name.starts_with("instance-look") || scene.name.starts_with("instance-publish") ||
-                                                   scene.name == "creator"
-                                               ? "true"
-                                               : "false") +
-                               ", errors: probe.toasts().filter(t => t.error).length }");
+        const auto seen = page(
+            std::string(kScene) + "probe.i18n.setLanguage('" + language + "');" + scene.show +
+            "probe.render.render(); await probe.frames();"
+            "const view = document.getElementById('view'); const welcome = "
+            "document.querySelector('.welcome');"
+            "const wide = [...document.querySelectorAll('#view *, .welcome *')].filter(e => {"
+            " const r = e.getBoundingClientRect(); return r.width > 0 && r.right > window.innerWidth + 1; })"
+            " .map(e => e.tagName + '.' + e.className).slice(0, 3);"
+            "return { overflow: view.scrollWidth - view.clientWidth, wide,"
+            " drawn: (welcome ?? view).textContent.trim().length > 0 || " +
+            std::string(scene.name.starts_with("instance-look") ||
+                                scene.name.starts_with("instance-publish") || scene.name == "creator"
+                            ? "true"
+                            : "false") +
+            ", errors: probe.toasts().filter(t => t.error).length }");
         EXPECT_LE(seen["overflow"].get<int>(), 0) << seen.dump();
         EXPECT_EQ(seen["wide"], json::array()) << seen.dump();
         EXPECT_EQ(seen["drawn"], true);

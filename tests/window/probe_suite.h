@@ -32,7 +32,8 @@ class ProbeSuite : public ::testing::Test {
   // A creator in English with one local instance and no account.
   static void start_creator_with(const std::string& id, const std::string& name) {
     start([&](const std::filesystem::path& data) {
-      write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+      write_text(data / "settings.json",
+                 R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
       save_sample_instance(data, id, name);
     });
   }
@@ -44,8 +45,8 @@ class ProbeSuite : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(session_) << read_text(*home_ / "webdriver.log");
     static const std::string probe =
-        "return (async () => {" + read_text(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/window/page_probe.js") +
-        "})();";
+        "return (async () => {" +
+        read_text(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/window/page_probe.js") + "})();";
     ASSERT_EQ(page(probe), true);
     page(
         "const { state } = probe; state.instances = await probe.api.api.instances();"

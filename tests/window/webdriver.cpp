@@ -118,7 +118,8 @@ bool WebDriverSession::click(const std::string& selector) {
   const auto& element = (*found)["value"];
   if (element.contains("error") || element.empty()) return false;
   const std::string id = element.begin().value().get<std::string>();
-  auto clicked = request("POST", "/session/" + session_ + "/element/" + id + "/click", nlohmann::json::object(), 30);
+  auto clicked =
+      request("POST", "/session/" + session_ + "/element/" + id + "/click", nlohmann::json::object(), 30);
   return clicked && !((*clicked)["value"].is_object() && (*clicked)["value"].contains("error"));
 }
 
