@@ -98,6 +98,15 @@ struct Repository {
   }
 };
 
+// The program on a data folder of a creator in English, its services at the
+// fixture server.
+std::unique_ptr<WebDriverSession> start_as_creator(const TempDir& home, const FixtureServer& server) {
+  write_text(home / "data/settings.json",
+             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  return start_page(home.path(), home / "data",
+                    {"--test-services", services_file(home.path(), server).string()});
+}
+
 // Runs a script in the page until it answers something other than null, for
 // at most `seconds`; answers the last value.
 json wait_for(WebDriverSession& session, const std::string& script, int seconds = 20) {
@@ -161,10 +170,7 @@ TEST(EndToEndTest, ANewVanillaInstanceInstallsWithItsProgressOnScreen) {
   server.on("/client.jar", slow);
 
   const auto data = home / "data";
-  write_text(data / "settings.json",
-             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-  auto session =
-      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  auto session = start_as_creator(home, server);
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
 
   ASSERT_TRUE(session->click("[data-action=new-instance]"));
@@ -220,8 +226,6 @@ TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAn
   FixtureServer server;
   Repository repository(server);
   const auto data = home / "data";
-  write_text(data / "settings.json",
-             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
   launcher_core::Instance instance;
   instance.id = "fabric";
   instance.name = "Fabric world";
@@ -229,8 +233,7 @@ TEST(EndToEndTest, TheContentTabSearchesAddsAModWithItsDependencySwitchesItOffAn
   instance.loader = {launcher_core::LoaderKind::Fabric, "0.16.5"};
   instance.created = 1700000000;
   ASSERT_TRUE(launcher_core::save_instance(data, instance));
-  auto session =
-      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  auto session = start_as_creator(home, server);
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
   const auto mods = data / "instances/fabric/minecraft/mods";
 
@@ -311,10 +314,7 @@ TEST(EndToEndTest, AModrinthPackImportsIntoANewInstanceThatThenInstalls) {
              zip_bytes({{"modrinth.index.json", index.dump()}, {"overrides/config/options.txt", "fov:90"}}));
 
   const auto data = home / "data";
-  write_text(data / "settings.json",
-             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-  auto session =
-      start_page(home.path(), data, {"--test-services", services_file(home.path(), server).string()});
+  auto session = start_as_creator(home, server);
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
   // What a pack dropped on the library does.
   session->execute("import('/js/actions.js').then(({ importFrom }) => importFrom(" +
