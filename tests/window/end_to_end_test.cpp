@@ -2,15 +2,20 @@
 // loopback: the first run's welcome, and a new instance made through the
 // version dialog and installed with its progress on screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <set>
 #include <thread>
 
+#include "core/accounts/account_store.h"
+#include "core/accounts/keyring_vault.h"
+#include "core/accounts/vault.h"
 #include "core/instances/instance_store.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/install/fake_game.h"
+#include "tests/unit/launch/fixture_game.h"
 #include "tests/unit/net/download_support.h"
 #include "tests/window/page_session.h"
 
@@ -20,7 +25,9 @@ using nlohmann::json;
 namespace {
 
 // Every outside service at the fixture server; no sign-in client and no cloud.
-std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server) {
+// With `sign_in`, a sign-in client id is configured; without, sign-in is off.
+std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
+                                    bool sign_in = false) {
   json endpoints = json::object();
   for (const char* key :
        {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
@@ -30,7 +37,11 @@ std::filesystem::path services_file(const std::filesystem::path& home, const Fix
   }
   const auto file = home / "services.json";
   write_text(
-      file, json{{"endpoints", endpoints}, {"config", {{"microsoftClientId", ""}, {"cloudUrl", ""}}}}.dump());
+      file,
+      json{{"endpoints", endpoints},
+           {"config",
+            {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""}, {"cloudUrl", ""}}}}
+          .dump());
   return file;
 }
 
@@ -100,11 +111,12 @@ struct Repository {
 
 // The program on a data folder of a creator in English, its services at the
 // fixture server.
-std::unique_ptr<WebDriverSession> start_as_creator(const TempDir& home, const FixtureServer& server) {
+std::unique_ptr<WebDriverSession> start_as_creator(const TempDir& home, const FixtureServer& server,
+                                                   bool sign_in = false) {
   write_text(home / "data/settings.json",
              R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
   return start_page(home.path(), home / "data",
-                    {"--test-services", services_file(home.path(), server).string()});
+                    {"--test-services", services_file(home.path(), server, sign_in).string()});
 }
 
 // Runs a script in the page until it answers something other than null, for
@@ -336,4 +348,66 @@ TEST(EndToEndTest, AModrinthPackImportsIntoANewInstanceThatThenInstalls) {
   const auto record = json::parse(read_text(data / "instances/The 128MB Pack/instance.json"));
   EXPECT_EQ(record["loader"]["kind"], "fabric");
   EXPECT_EQ(record["installed"], true);
+}
+
+// Needs the desktop keyring of the test session (scripts/test.sh starts one):
+// the account's game token is kept there, as a sign-in leaves it.
+TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
+  TempDir home;
+  FixtureServer server;
+  FakeGame game(server);
+  game.client_jar = fixture_game_jar();
+  game.java = "#!/bin/sh\nexec /usr/bin/java \"$@\"\n";
+  game.version["downloads"]["client"]["sha1"] = digest_of(game.client_jar);
+  game.version["downloads"]["client"]["size"] = game.client_jar.size();
+  game.version["mainClass"] = "FixtureGame";
+  game.version["arguments"] = {{"game", {"window"}}, {"jvm", {"-cp", "${classpath}"}}};
+  game.publish();
+
+  const auto data = home / "data";
+  const std::string account = "4c7b0e3a9f2d4b6e8a1c5d7f9b3e2a10";
+  // The game services confirm the profile behind the stored token.
+  server.on("/minecraft/profile",
+            Answer::json(
+                json{{"id", account}, {"name", "Steve"}, {"skins", json::array()}, {"capes", json::array()}}
+                    .dump()));
+  ASSERT_TRUE(launcher_core::save_accounts(data, {account, {{account, "Steve", std::nullopt}}}));
+  auto vault = launcher_core::keyring_vault();
+  const auto stored = launcher_core::store_secret(
+      *vault, account, {"refresh", "game-token", static_cast<std::uint64_t>(::time(nullptr)) + 3600});
+  ASSERT_TRUE(stored) << "the test session has no usable keyring: " << stored.error().message();
+  save_test_instance(data, "alpha");
+  auto session = start_as_creator(home, server, true);
+  ASSERT_TRUE(session) << read_text(home / "webdriver.log");
+
+  session->execute(
+      "window.seen = [];"
+      "new MutationObserver(() => { const text = document.querySelector('.hero .job-text')?.textContent;"
+      " if (text && seen.at(-1) !== text) seen.push(text); })"
+      ".observe(document.body, { subtree: true, childList: true, characterData: true }); return null;");
+  ASSERT_TRUE(session->click(".hero [data-action=install]"));
+  EXPECT_EQ(wait_for(*session, "return document.querySelector('.hero [data-action=play]') ? true : null"),
+            true);
+  ASSERT_TRUE(session->click(".hero [data-action=play]"));
+  // The bar stays until the game shows its window, then the play button is back.
+  const auto ended =
+      wait_for(*session,
+               "return !document.querySelector('.hero .job') && seen.includes('Opening Minecraft…') ?"
+               " { seen, errors: [...document.querySelectorAll('#toasts .error p')].map(p => p.textContent),"
+               "   play: !!document.querySelector('.hero [data-action=play]') } : null",
+               40);
+  GameReaper reaper;
+  const auto record = json::parse(read_text(data / "instances/alpha/instance.json"));
+  if (record.contains("process") && record["process"].is_number()) reaper.add(record["process"].get<pid_t>());
+  ASSERT_TRUE(ended.is_object()) << session
+                                        ->execute(
+                                            "return { seen, toasts: [...document.querySelectorAll('#toasts "
+                                            ".toast')].map(t => t.textContent.trim()),"
+                                            " hero: document.querySelector('.hero')?.textContent.trim() }")
+                                        .dump();
+  EXPECT_EQ(ended["errors"], json::array());
+  EXPECT_EQ(ended["play"], true);
+  EXPECT_TRUE(std::filesystem::exists(data / "instances/alpha/minecraft/seen.txt")) << "the game ran";
+  save_screenshot(*session, "e2e-played");
+  EXPECT_TRUE(vault->remove(account));
 }
