@@ -29,7 +29,15 @@ fi
 
 if ctest --test-dir build/release -N -L window | grep -q "Total Tests: [1-9]"; then
   echo "== window tests"
-  xvfb-run -a dbus-run-session -- ctest --test-dir build/release -L window --output-on-failure --timeout 300 || status=1
+  # Under Xvfb, with a keyring of their own: the end-to-end tests keep an
+  # account's token there as a sign-in does.
+  scratch=$(mktemp -d)
+  mkdir -p "$scratch/home" "$scratch/run"
+  chmod 700 "$scratch/run"
+  HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" xvfb-run -a dbus-run-session -- sh -c \
+    'echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; sleep 0.5; \
+     ctest --test-dir "$1" -L window --output-on-failure --timeout 300' sh "$root/build/release" || status=1
+  rm -rf "$scratch"
 fi
 
 echo "== unit tests under sanitizers"

@@ -1,5 +1,7 @@
 // Page speed with 300 instances: the time from the bootstrap answer to the
-// first full render, and one render() of the library view.
+// first full render, one render() of the library view, and one render() with
+// its layout of the library and of a content tab of 500 items (both must fit
+// in one 16 ms frame).
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@ using namespace vantorel_test;
 int main() {
   constexpr int kInstances = 300;
   constexpr int kRenders = 1000;
+  constexpr int kLaidOut = 100;
   TempDir home;
   const auto data = home / "data";
   write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
@@ -34,8 +37,28 @@ int main() {
       "const begin = performance.now(); for (let i = 0; i < {}; i += 1) render();"
       "return (performance.now() - begin) / {};",
       kRenders, kRenders));
+  // A redraw with the style and layout it causes, as a frame pays for it.
+  const auto laid_out = session->execute(fmt::format(
+      "const {{ state }} = await import('/js/state.js'); const {{ render }} = await import('/js/render.js');"
+      "const timed = () => {{ const begin = performance.now(); for (let i = 0; i < {0}; i += 1) {{"
+      " render(); document.getElementById('view').getBoundingClientRect(); document.body.offsetHeight; }}"
+      " return (performance.now() - begin) / {0}; }};"
+      "state.route = {{ view: 'library', id: null, tab: null }}; const library = timed();"
+      "const [first] = state.instances;"
+      "state.content = {{ id: first.id, kind: 'resourcepack', search: null, busy: new Set(), updates: {{}},"
+      " items: Array.from({{ length: 500 }}, (_, i) => ({{ kind: 'resourcepack', file: `pack-${{i}}.zip`, enabled: i % 7 !== 0,"
+      "  size: 1000, title: `Pack ${{i}}`, version: i % 3 ? `1.${{i}}` : null, channel: i % 5 ? 'release' : 'beta',"
+      "  project: i % 2 ? `p${{i}}` : null, icon: null, held: i % 11 === 0 }})) }};"
+      "for (let i = 0; i < 500; i += 4) state.content.updates[`pack-${{i}}.zip`] = '2.0';"
+      "state.route = {{ view: 'instance', id: first.id, tab: 'content' }}; const content = timed();"
+      "return {{ library, content, rows: document.querySelectorAll('.content-tab .item').length }};",
+      kLaidOut));
   std::printf("instances listed: %d\n", start_up["instances"].get<int>());
   std::printf("bootstrap answer to first full render: %.1f ms\n", start_up["ms"].get<double>());
   std::printf("render() of the library, mean of %d runs: %.3f ms\n", kRenders, renders.get<double>());
+  std::printf("render() and layout of the library, mean of %d runs: %.3f ms\n", kLaidOut,
+              laid_out["library"].get<double>());
+  std::printf("render() and layout of a content tab of %d items, mean of %d runs: %.3f ms\n",
+              laid_out["rows"].get<int>(), kLaidOut, laid_out["content"].get<double>());
   return 0;
 }

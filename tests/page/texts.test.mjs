@@ -18,12 +18,12 @@ test('both tables have the same keys in the same order', () => {
   assert.deepEqual(paths(es), paths(en));
 });
 
-test('the tables hold 259 top-level entries, 18 of them groups, and 376 texts', () => {
+test('the tables hold 260 top-level entries, 18 of them groups, and 377 texts', () => {
   for (const table of [en, es]) {
     const top = Object.values(table);
-    assert.equal(top.length, 259);
+    assert.equal(top.length, 260);
     assert.equal(top.filter((v) => typeof v !== 'string').length, 18);
-    assert.equal(texts(table).length, 376);
+    assert.equal(texts(table).length, 377);
   }
 });
 

@@ -12,12 +12,13 @@ if (!window.probe) {
     ...modules,
     calls: [],
     pending: {},
-    // table: command wrapper name -> {answer}, {reject} or {pending: true}
+    // table: command wrapper name -> {answer}, {reject}, {pending: true} or {echo: true} (answers its first argument)
     stub(table) {
       for (const [name, how] of Object.entries(table)) {
         api[name] = (...args) => {
           probe.calls.push([name, ...args]);
           if (how.pending) return new Promise((resolve, reject) => (probe.pending[name] = { resolve, reject }));
+          if (how.echo) return Promise.resolve(args[0]);
           return 'reject' in how ? Promise.reject(how.reject) : Promise.resolve(how.answer ?? null);
         };
       }

@@ -1,12 +1,16 @@
 #include "tests/window/page_session.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <fstream>
 
+#include "core/images/picture.h"
 #include "tests/window/child_process.h"
 
 namespace vantorel_test {
 
-std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data,
+std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home,
+                                             const std::filesystem::path& data,
                                              const std::vector<std::string>& more_args) {
   Environment env;
   env.set("HOME", home.string()).set("XDG_DATA_HOME", (home / "xdg").string());
@@ -32,6 +36,16 @@ std::string save_screenshot(WebDriverSession& session, const std::string& name) 
   std::filesystem::create_directories(folder);
   std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
   return png;
+}
+
+std::array<int, 3> pixel_at(const std::string& png, int x, int y) {
+  const auto picture = launcher_core::decode_picture(png, "png");
+  if (!picture || x < 0 || y < 0 || x >= picture->width() || y >= picture->height()) return {-1, -1, -1};
+  GdkPixbuf* pixbuf = picture->pixbuf();
+  const guchar* row =
+      gdk_pixbuf_get_pixels(pixbuf) + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* at = row + static_cast<std::ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(pixbuf);
+  return {at[0], at[1], at[2]};
 }
 
 }  // namespace vantorel_test

@@ -2,6 +2,7 @@
 // The program started in automation mode for a page test, and what such tests
 // keep of it: screenshots under the build's artifacts folder.
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,5 +20,8 @@ std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, 
 // Saves the window as artifacts/<name>.png once the latest change is painted;
 // answers the PNG bytes.
 std::string save_screenshot(WebDriverSession& session, const std::string& name);
+
+// The red, green and blue of one pixel of a PNG screenshot; -1s when it cannot be read.
+std::array<int, 3> pixel_at(const std::string& png, int x, int y);
 
 }  // namespace vantorel_test

@@ -5,7 +5,7 @@
 
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
-#include "tests/window/page_session.h"
+#include "tests/window/probe_suite.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
@@ -16,40 +16,17 @@ const std::string kHostile = R"("><img src=x onerror=alert(1)>)";
 
 // One program for the whole suite: a creator with an active account and one
 // local instance, both named with markup.
-class ShellTest : public ::testing::Test {
+class ShellTest : public ProbeSuite {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempDir>();
-    const auto data = *home_ / "data";
-    write_text(data / "settings.json",
-               R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-    write_text(data / "accounts.json",
-               json{{"active", "acc"}, {"list", {{{"id", "acc"}, {"name", kHostile}, {"skin", nullptr}}}}}.dump());
-    save_sample_instance(data, "hostile", kHostile);
-    session_ = start_page(home_->path(), data);
+    start([](const std::filesystem::path& data) {
+      write_text(data / "settings.json",
+                 R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+      write_text(data / "accounts.json",
+                 json{{"active", "acc"}, {"list", {{{"id", "acc"}, {"name", kHostile}, {"skin", nullptr}}}}}.dump());
+      save_sample_instance(data, "hostile", kHostile);
+    });
   }
-  static void TearDownTestSuite() {
-    session_.reset();
-    home_.reset();
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(session_) << read_text(*home_ / "webdriver.log");
-    static const std::string probe =
-        "return (async () => {" + read_text(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/window/page_probe.js") +
-        "})();";
-    ASSERT_EQ(page(probe), true);
-    // Each test starts from the bootstrap's own instances on the home view.
-    page(
-        "const { state } = probe; state.instances = await probe.api.api.instances();"
-        "state.settings.welcomed = true; state.route = { view: 'home', id: null, tab: null };"
-        "probe.render.render(); return null;");
-  }
-
-  static json page(const std::string& script) { return session_->execute(script); }
-
-  static inline std::unique_ptr<TempDir> home_;
-  static inline std::unique_ptr<WebDriverSession> session_;
 };
 
 }  // namespace
@@ -72,7 +49,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndShowsTheWindowLast) {
   EXPECT_EQ(page("return document.querySelector('#side [aria-current=page]').dataset.view"), "home");
   EXPECT_EQ(page("return document.querySelector('#side footer').textContent"),
             "Version 0.1.6Created by Mirobel Projects");
-  EXPECT_EQ(page("return document.querySelector('#view').childElementCount"), 0);
+  EXPECT_EQ(page("return document.querySelector('#view .hero h1').textContent"), kHostile);
   EXPECT_EQ(page("return getComputedStyle(document.body).fontFamily.startsWith('Figtree')"), true);
   // Both font files are served and decode, with the weights the styles ask for.
   EXPECT_EQ(page("const faces = await Promise.all([...document.fonts].map(f => f.load()));"

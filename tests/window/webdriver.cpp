@@ -111,6 +111,24 @@ nlohmann::json WebDriverSession::execute(const std::string& script) {
   return value;
 }
 
+bool WebDriverSession::click(const std::string& selector) {
+  const nlohmann::json find = {{"using", "css selector"}, {"value", selector}};
+  auto found = request("POST", "/session/" + session_ + "/element", find, 30);
+  if (!found || !found->contains("value") || !(*found)["value"].is_object()) return false;
+  const auto& element = (*found)["value"];
+  if (element.contains("error") || element.empty()) return false;
+  const std::string id = element.begin().value().get<std::string>();
+  auto clicked =
+      request("POST", "/session/" + session_ + "/element/" + id + "/click", nlohmann::json::object(), 30);
+  return clicked && !((*clicked)["value"].is_object() && (*clicked)["value"].contains("error"));
+}
+
+bool WebDriverSession::resize(int width, int height) {
+  const nlohmann::json rect = {{"width", width}, {"height", height}};
+  auto answer = request("POST", "/session/" + session_ + "/window/rect", rect, 30);
+  return answer && !((*answer)["value"].is_object() && (*answer)["value"].contains("error"));
+}
+
 std::string WebDriverSession::screenshot() {
   auto answer = request("GET", "/session/" + session_ + "/screenshot", std::nullopt, 30);
   if (!answer || !(*answer)["value"].is_string()) return {};

@@ -25,6 +25,11 @@ class WebDriverSession {
   // The value of a script run as a function body in the page (a returned
   // promise is awaited), or the driver's error object under "error".
   nlohmann::json execute(const std::string& script);
+  // A trusted click, as a user makes it, on the first element matching the
+  // CSS selector; false when there is none or the driver refuses.
+  bool click(const std::string& selector);
+  // Sets the window's outer size; false when the driver refuses.
+  bool resize(int width, int height);
   // The viewport as PNG bytes; empty on failure.
   std::string screenshot();
 

@@ -2,30 +2,55 @@
 // tables keyed by the names the views write into data-action, data-form,
 // data-change and data-input.
 import { api, appWindow } from './api.js';
-import { closeDialog, showError, toast } from './dialogs.js';
+import {
+  chooseRelease, closeDialog, closeViewer, confirm, openFound, openImport, openJoin, openKey, openMissing,
+  openPreview, openReport, openVersions, openViewer, showError, showList, toast,
+} from './dialogs.js';
 import { language, setLanguage, t } from './i18n.js';
-import { runJob, refresh } from './jobs.js';
-import { accountChanged, go, loadContent, refreshAlbums, saveSettings, syncLibrary } from './load.js';
+import { refresh, runJob } from './jobs.js';
+import {
+  accountChanged, go, loadContent, loadShareable, loadStudio, refreshAlbums, saveSettings, syncLibrary,
+} from './load.js';
+import { loaders } from './parts.js';
 import { render } from './render.js';
-import { activeAccount, findInstance, state } from './state.js';
+import { FABRIC_API } from './views/content.js';
+import { activeAccount, capturesOf, findInstance, isCreator, publicationOf, state } from './state.js';
 
-const nameOf = (id) => state.instances.find((i) => i.id === id)?.name ?? id;
+export const SEARCH_DELAY = 300;
+export const KEY_LENGTH = 16;
+
+let searching = null;
+
+const instanceOf = (id) => state.instances.find((i) => i.id === id) ?? null;
+const nameOf = (id) => instanceOf(id)?.name ?? id;
+const field = (form, name) => String(new FormData(form).get(name) ?? '').trim();
 
 async function install(id, repair = false) {
   const done = await runJob(id, () => api.install(id, repair));
   if (done !== null) toast(t(repair ? 'repaired' : 'installed', { name: nameOf(id) }));
 }
 
+// A joined instance shows what it will download before anything is fetched.
+async function askToInstall(id) {
+  const instance = instanceOf(id);
+  if (!instance?.remote) return install(id);
+  const contents = await api.remoteContents(id);
+  if (await openPreview(instance, contents)) await install(id);
+}
+
 async function importPacks(paths) {
   closeDialog();
   go('library');
+  const missing = [];
   let last = null;
   for (const path of paths) {
     const answer = await runJob('import', () => api.import(path));
     if (answer === null) continue;
     last = answer.instance;
+    missing.push(...(answer.missing ?? []));
     toast(t('imported', { name: last.name }));
   }
+  if (missing.length > 0) openMissing(missing);
   if (paths.length === 1 && last) {
     go('instance', last.id);
     install(last.id).catch(showError);
@@ -37,10 +62,9 @@ const PACK = /\.(mrpack|zip)$/i;
 export async function importFrom(path) {
   if (!path) return;
   if (PACK.test(path)) return importPacks([path]);
-  const found = await api.lookInto(path);
-  const instances = (found ?? []).flatMap((launcher) => launcher.instances ?? []);
-  if (instances.length === 1) return importPacks([instances[0].path]);
-  throw new Error(`the import dialog is not available for ${instances.length} instances`);
+  const found = (await api.lookInto(path)) ?? [];
+  if (found.length === 1) return importPacks([found[0].path]);
+  openFound([{ name: t('folder'), instances: found }]);
 }
 
 // A content operation on the instance of the content tab, marked busy while
@@ -84,12 +108,102 @@ async function signIn() {
   await accountChanged();
 }
 
+// Answers are dropped when the search was replaced or asked again meanwhile.
+// A failure also ends the loading, so "more" and the empty state work again.
+async function search(page = 0) {
+  const current = state.content.search;
+  if (!current) return;
+  const query = current.query.trim();
+  current.loading = true;
+  current.asked = query;
+  let answer;
+  try {
+    answer = await api.searchContent(state.content.id, state.content.kind, query, page);
+  } catch (error) {
+    if (state.content.search === current && current.asked === query) {
+      current.loading = false;
+      render();
+    }
+    throw error;
+  }
+  if (state.content.search !== current || current.asked !== query) return;
+  current.loading = false;
+  current.page = page;
+  current.total = answer.total;
+  current.hits = page === 0 ? answer.hits : [...current.hits, ...answer.hits];
+  render();
+}
+
+function openSearch() {
+  state.content.search = { query: '', hits: [], total: 0, page: 0, loading: true, asked: null };
+  render();
+  document.querySelector('[data-input="search-content"]')?.focus();
+  return search(0);
+}
+
+async function changePublication(work) {
+  await work;
+  await loadStudio();
+}
+
+async function deleteAndLeave(id, work, message) {
+  const name = nameOf(id);
+  await work;
+  state.route = isCreator() ? { view: 'library', id: null, tab: null } : { view: 'home', id: null, tab: null };
+  await refresh();
+  toast(t(message, { name }));
+  if (state.jobs.size === 0) api.cleanUp().catch((error) => console.warn(error));
+}
+
+async function loadVersions() {
+  if (state.versions === null) state.versions = await api.gameVersions();
+  return state.versions;
+}
+
 async function editMemory(id, memoryMb) {
   await api.editInstance(id, nameOf(id), memoryMb);
   await refresh();
 }
 
+async function becomeCreator(key) {
+  const team = await api.redeemCreatorCode(key);
+  closeDialog();
+  await loadStudio();
+  await saveSettings({ creator: true });
+  go('creator');
+  toast(t('redeemed', { team }));
+}
+
+// A date-and-time field read as local time, in whole Unix seconds.
+export function seconds(text) {
+  if (!text) return null;
+  return Math.floor(new Date(text).getTime() / 1000);
+}
+
+// The version dialog's fields: a blank name takes the loader and version.
+function versionFields(form) {
+  const loader = field(form, 'loader') || 'vanilla';
+  const minecraft = field(form, 'version');
+  const loaderVersion = field(form, 'loaderVersion') || null;
+  const name = field(form, 'name') || `${loaders[loader] ?? loader} ${minecraft}`;
+  return { name, minecraft, loader, loaderVersion };
+}
+
+// Letters and digits only: a creator key is that many of them in any grouping.
+export const isCreatorKey = (code) => code.replace(/[^a-zA-Z0-9]/g, '').length === KEY_LENGTH;
+
+const shownItems = () => state.content.items.filter((item) => item.kind === state.content.kind);
+
+// The look editor's own handlers take these names once it is built; until
+// then a new icon is only picked and saved.
+const lookActions = {
+  'theme-image': async ({ slot }) => {
+    if (await api.pickThemeImage(state.route.id, slot)) await refresh();
+  },
+};
+
 export const actions = {
+  ...lookActions,
   go: ({ view, id, tab }) => go(view, id ?? null, tab ?? null),
   tab: ({ tab }) => go('instance', state.route.id, tab),
   'window-minimize': () => appWindow.minimize(),
@@ -113,9 +227,20 @@ export const actions = {
   'open-page': ({ address }) => api.openPage(address),
   'open-folder': ({ folder, id }) => api.openFolder(folder, id ?? null),
   'open-store': () => api.openStore(),
-  'close-dialog': () => closeDialog(),
+
+  'new-instance': () => openVersions(loadVersions),
+  'change-version': ({ id }) => openVersions(loadVersions, instanceOf(id)),
+  'open-import': () => openImport(),
   'pick-pack': async ({ kind }) => importFrom(await api.pickPack(kind === 'folder')),
-  install: ({ id }) => install(id),
+  'open-join': () => openJoin(),
+  'open-key': () => openKey(),
+  'edit-name': () => {
+    state.naming = state.route.id;
+    render();
+    document.querySelector('.name-input')?.select();
+  },
+  'close-dialog': () => closeDialog(),
+  install: ({ id }) => askToInstall(id),
   repair: ({ id }) => install(id, true),
   cancel: ({ id }) => api.cancel(id),
   play: async ({ id }) => {
@@ -128,28 +253,207 @@ export const actions = {
   export: async ({ id }) => {
     if ((await runJob(id, () => api.export(id))) === true) toast(t('exported', { name: nameOf(id) }));
   },
+  'delete-instance': async ({ id }) => {
+    const name = nameOf(id);
+    const answer = await confirm({ title: t('deleteTitle', { name }), text: t('deleteText'), action: t('deleteConfirm') });
+    if (answer) await deleteAndLeave(id, api.deleteInstance(id), 'deleted');
+  },
+  leave: async ({ id }) => {
+    const name = nameOf(id);
+    const answer = await confirm({ title: t('leaveTitle', { name }), text: t('leaveText'), action: t('remove') });
+    if (answer) await deleteAndLeave(id, api.leave(id), 'left');
+  },
+  report: ({ id }) => openReport({ id, name: nameOf(id) }),
+
+  'content-kind': ({ kind }) => {
+    state.content.kind = kind;
+    if (state.content.search) return openSearch();
+    render();
+  },
+  'open-search': () => openSearch(),
+  'close-search': () => {
+    state.content.search = null;
+    render();
+  },
+  'more-results': () => search((state.content.search?.page ?? 0) + 1),
+  'add-content': async ({ id: project }) => {
+    const open = state.content.search;
+    await working(project, (id) => api.addContent(id, project));
+    const hit = open?.hits.find((h) => h.project === project);
+    if (hit) hit.installed = true;
+    render();
+  },
+  'add-fabric-api': () => working(FABRIC_API, (id) => api.addFabricApi(id)),
+  'add-files': async () => addFiles((await api.pickFiles()) ?? []),
+  'update-one': ({ file }) => working('update', (id) => api.updateContent(id, [file])),
+  'update-all': () => {
+    const files = shownItems()
+      .filter((item) => Object.hasOwn(state.content.updates, item.file))
+      .map((item) => item.file);
+    return working('update', (id) => api.updateContent(id, files));
+  },
+  releases: async ({ file }) => {
+    const { id, kind } = state.content;
+    const item = shownItems().find((i) => i.file === file);
+    if (!item) return;
+    const release = await chooseRelease(item, api.contentVersions(id, kind, file));
+    if (!release) return;
+    await working('update', (at) => api.changeContent(at, kind, file, release.id));
+    toast(t('releaseChanged', { name: item.title, version: release.number }));
+  },
+  'remove-content': ({ file }) => {
+    const { kind } = state.content;
+    return working(file, (id) => api.removeContent(id, kind, file));
+  },
+
+  'view-capture': ({ id, file }) => openViewer(id, file),
+  'close-viewer': () => closeViewer(),
+  'delete-capture': async ({ id, file }) => {
+    const answer = await confirm({ title: t('deleteCaptureTitle'), text: t('deleteCaptureText'), action: t('deleteCapture') });
+    if (!answer) return;
+    const list = capturesOf(id);
+    const at = list.findIndex((c) => c.file === file);
+    const next = list[at + 1] ?? list[at - 1] ?? null;
+    await api.deleteCapture(id, file);
+    await refresh();
+    if (next) openViewer(id, next.file);
+    else closeViewer();
+  },
+
   'sign-in': () => signIn(),
   'activate-account': async ({ id }) => {
     state.accounts = await api.activateAccount(id);
     await accountChanged();
   },
+  'remove-account': async ({ id }) => {
+    const name = state.accounts.list.find((a) => a.id === id)?.name ?? '';
+    const answer = await confirm({ title: t('removeTitle', { name }), text: t('removeText'), action: t('remove') });
+    if (!answer) return;
+    state.accounts = await api.removeAccount(id);
+    toast(t('accountRemoved', { name }));
+    await accountChanged();
+  },
+
+  'request-code': () => api.openCreatorPage(),
+  'new-visibility': ({ kind }) => {
+    state.studio.visibility = kind;
+    render();
+  },
+  visibility: ({ id, kind }) => changePublication(api.editPublication(id, { visibility: kind })),
   copy: async ({ text }) => {
     await navigator.clipboard.writeText(text);
     toast(t('copied'));
   },
+  'revoke-code': async ({ id, code }) => {
+    const answer = await confirm({ title: t('revokeTitle', { code }), text: t('revokeText'), action: t('revoke'), option: t('expel') });
+    if (answer) await changePublication(api.revokeCode(id, code, answer.option));
+  },
+  disallow: ({ id, uuid }) => changePublication(api.disallowPlayer(id, uuid)),
+  'remove-publication': async ({ id, name }) => {
+    const answer = await confirm({ title: t('removePublicationTitle', { name }), text: t('removePublicationText'), action: t('remove') });
+    if (!answer) return;
+    await api.removePublication(id);
+    await refresh();
+    await loadStudio();
+  },
   'install-update': () => runJob('update', () => api.installUpdate(state.update)),
 };
 
+async function joinWith(code) {
+  if (isCreatorKey(code)) return becomeCreator(code);
+  if (!activeAccount()) {
+    closeDialog();
+    if (!state.loginConfigured) throw { code: 'loginNotConfigured' };
+    await signIn();
+  }
+  const instance = await api.join(code);
+  closeDialog();
+  await refresh();
+  go('instance', instance.id);
+  toast(t('joined', { name: instance.name }));
+  if (instance.remote?.status === 'available') askToInstall(instance.id).catch(showError);
+}
+
+async function afterVersionChange(work) {
+  const instance = await work;
+  closeDialog();
+  await refresh();
+  go('instance', instance.id);
+  install(instance.id).catch(showError);
+}
+
+async function publish(form) {
+  const id = form.dataset.id;
+  const folders = new FormData(form).getAll('folder').map(String);
+  const instance = instanceOf(id);
+  const before = instance ? publicationOf(instance) : null;
+  const visibility = before?.visibility ?? state.studio.visibility ?? 'private';
+  const answer = await runJob(id, () => api.publish(id, folders, visibility));
+  await Promise.all([loadStudio(), loadShareable(id)]);
+  if (answer === null) return;
+  form.reset();
+  render();
+  if (answer.status === 'published') {
+    const after = instanceOf(id);
+    const code = !before && after ? publicationOf(after)?.codes?.[0]?.code : null;
+    toast(code ? t('publishedCode', { code }) : t('published'));
+  } else if (answer.status === 'review') {
+    showList(t('inReviewTitle'), t('inReviewText'), answer.files ?? []);
+  } else if (answer.status === 'blocked') {
+    showList(t('blockedTitle'), t('blockedText'), answer.files ?? []);
+  }
+}
+
 export const forms = {
+  'new-instance': (form) => {
+    const { name, minecraft, loader, loaderVersion } = versionFields(form);
+    return afterVersionChange(api.createInstance(name, minecraft, loader, loaderVersion));
+  },
+  'change-version': (form) => {
+    const { minecraft, loader, loaderVersion } = versionFields(form);
+    return afterVersionChange(api.changeVersion(form.dataset.id, minecraft, loader, loaderVersion));
+  },
+  join: (form) => joinWith(field(form, 'code')),
+  report: async (form) => {
+    await api.report(form.dataset.id, field(form, 'reason'), field(form, 'detail'));
+    closeDialog();
+    toast(t('reported'));
+  },
   rename: async (form) => {
     const id = form.dataset.id;
-    const instance = state.instances.find((i) => i.id === id);
-    const name = String(new FormData(form).get('name') ?? '').trim();
+    const instance = instanceOf(id);
+    const name = field(form, 'name');
     const changed = instance && name !== '' && name !== instance.name;
     if (changed) await api.editInstance(id, name, instance.memoryMb ?? null);
     state.naming = null;
     await refresh();
     if (changed && instance.publication) await api.pushLook(id);
+  },
+  import: (form) => {
+    const paths = new FormData(form).getAll('path').map(String);
+    if (paths.length > 0) importPacks(paths).catch(showError);
+  },
+  'search-content': () => search(0),
+  redeem: (form) => becomeCreator(field(form, 'code')),
+  publish,
+  dates: async (form) => {
+    const data = new FormData(form);
+    const changes = { starts: seconds(String(data.get('starts') ?? '')), ends: seconds(String(data.get('ends') ?? '')) };
+    await api.editPublication(form.dataset.id, changes);
+    form.reset();
+    await loadStudio();
+    toast(t('saved'));
+  },
+  'add-code': async (form) => {
+    const typed = field(form, 'maxUses');
+    await api.addCode(form.dataset.id, { maxUses: typed === '' ? null : Number(typed) });
+    form.reset();
+    await loadStudio();
+  },
+  allow: async (form) => {
+    await api.allowPlayer(form.dataset.id, field(form, 'name'));
+    form.reset();
+    await loadStudio();
   },
 };
 
@@ -167,7 +471,18 @@ export const changes = {
     syncLibrary();
   },
   presence: (box) => saveSettings({ presence: box.checked }),
+  'toggle-content': (box) => {
+    const { kind } = state.content;
+    const { file } = box.dataset;
+    return working(file, (id) => api.toggleContent(id, kind, file, box.checked));
+  },
+  live: (box) => changePublication(api.editPublication(box.dataset.id, { state: box.checked ? 'live' : 'draft' })),
 };
 
-export const inputs = {};
-
+export const inputs = {
+  'search-content': (field) => {
+    if (state.content.search) state.content.search.query = field.value;
+    clearTimeout(searching);
+    searching = setTimeout(() => search(0).catch(showError), SEARCH_DELAY);
+  },
+};

@@ -29,7 +29,7 @@ export const api = {
   wearSkin: (model, image) => call('wear_skin', { model, image }),
   texture: (url) => call('texture', { url }),
   savedSkins: () => call('saved_skins'),
-  saveSkin: (skin) => call('save_skin', skin),
+  saveSkin: ({ id = null, name, model, image }) => call('save_skin', { id, name, model, image }),
   deleteSkin: (id) => call('delete_skin', { id }),
   changeSkinModel: (model) => call('change_skin_model', { model }),
   chooseCape: (cape) => call('choose_cape', { cape }),

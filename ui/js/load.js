@@ -62,7 +62,9 @@ export async function loadContent(instance) {
   show({ items: await api.content(instance.id) });
   if (state.content.items.length === 0) return;
   api.identifyContent(instance.id).then((items) => show({ items }), quiet);
-  api.contentUpdates(instance.id).then((updates) => show({ updates }), quiet);
+  // The page keeps updates as file name -> newer version number.
+  const byFile = (list) => Object.fromEntries((list ?? []).map((update) => [update.file, update.version]));
+  api.contentUpdates(instance.id).then((list) => show({ updates: byFile(list) }), quiet);
 }
 
 async function loadRemote(instance) {

@@ -110,3 +110,15 @@ export const channelTag = (channel) => html`<span class="channel ${channel}">${t
 
 export const empty = (title, text, action = '') =>
   html`<div class="empty"><h2>${title}</h2>${text && html`<p>${text}</p>`}${action}</div>`;
+
+// The instance's name as a title in its chosen font, and its banner picture;
+// the look rendering draws the styled forms (logo pictures, look variables).
+export const titleText = (instance) => {
+  const title = instance.theme?.title ?? {};
+  return html`<span class="logo logo-plain font-${title.font ?? 'display'} ${title.uppercase && 'uppercase'}">${instance.name}</span>`;
+};
+
+export function bannerBox(address, frame = { x: 50, y: 50 }) {
+  if (!address) return null;
+  return html`<div class="banner" aria-hidden="true"><i style="background-image:${cssUrl(address)};background-position:${Number(frame.x) || 0}% ${Number(frame.y) || 0}%"></i></div>`;
+}

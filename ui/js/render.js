@@ -6,6 +6,13 @@ import { t } from './i18n.js';
 import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
+import { accounts } from './views/accounts.js';
+import { captures } from './views/captures.js';
+import { home } from './views/home.js';
+import { instance } from './views/instance.js';
+import { library } from './views/library.js';
+import { settings } from './views/settings.js';
+import { welcome } from './views/welcome.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
@@ -13,16 +20,16 @@ export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 // view area empty.
 const blank = () => html``;
 export const views = {
-  home: blank,
-  library: blank,
-  instance: blank,
-  captures: blank,
-  accounts: blank,
-  settings: blank,
+  home,
+  library,
+  instance,
+  captures,
+  accounts,
+  settings,
   creator: blank,
   skins: blank,
 };
-export const overlays = { welcome: blank };
+export const overlays = { welcome };
 
 const MARKS = ['action', 'change', 'input', 'form', 'view', 'id', 'file', 'kind', 'tab', 'slot', 'index', 'code', 'uuid'];
 

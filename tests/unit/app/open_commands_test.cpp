@@ -78,6 +78,7 @@ TEST_F(OpenCommands, OnlyAddressesThatBeginWithAnAllowedPrefixAreOpened) {
   opener_->opened.clear();
   for (const std::string refused :
        {"", "HTTPS://modrinth.com/", "http://modrinth.com/", "https://modrinth.com.evil.example/",
+        "https://modrinth.com@evil.example/", "https://discord.gg.evil.example/invite",
         " https://modrinth.com/", "https://Modrinth.com/", "javascript:alert(1)", "file:///etc/passwd"}) {
     EXPECT_EQ(answer(open_page(refused, app_)), not_found(refused));
   }

@@ -70,6 +70,7 @@ export const en = {
     'Its files, worlds and options will be deleted. Your screenshots are kept. You will need a code to join again.',
   left: '“{name}” was removed.',
   report: 'Report',
+  quoted: '“{name}”',
   reportInstance: 'Report this instance',
   reason: 'Reason',
   reasons: {

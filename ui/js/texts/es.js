@@ -70,6 +70,7 @@ export const es = {
     'Se borrarán sus archivos, mundos y opciones. Tus capturas se conservan. Para volver a entrar necesitarás un código.',
   left: 'Se quitó «{name}».',
   report: 'Reportar',
+  quoted: '«{name}»',
   reportInstance: 'Reportar esta instancia',
   reason: 'Motivo',
   reasons: {
