@@ -6,6 +6,7 @@ import { t } from './i18n.js';
 import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
+import { applyTheme } from './theme.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
@@ -133,5 +134,6 @@ export function render() {
   const welcomed = state.settings.welcomed === true;
   draw('welcome', welcomed ? html`` : overlays.welcome(state.welcomeStep));
   document.querySelector('.shell').inert = !welcomed;
+  applyTheme();
   restore(situation);
 }
