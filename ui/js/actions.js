@@ -5,6 +5,7 @@ import { api, appWindow } from './api.js';
 import { closeDialog, showError, toast } from './dialogs.js';
 import { language, setLanguage, t } from './i18n.js';
 import { runJob, refresh } from './jobs.js';
+import { lookActions, lookChanges, lookInputs } from './look.js';
 import { accountChanged, go, loadContent, refreshAlbums, saveSettings, syncLibrary } from './load.js';
 import { render } from './render.js';
 import { activeAccount, findInstance, state } from './state.js';
@@ -138,6 +139,7 @@ export const actions = {
     toast(t('copied'));
   },
   'install-update': () => runJob('update', () => api.installUpdate(state.update)),
+  ...lookActions,
 };
 
 export const forms = {
@@ -167,7 +169,8 @@ export const changes = {
     syncLibrary();
   },
   presence: (box) => saveSettings({ presence: box.checked }),
+  ...lookChanges,
 };
 
-export const inputs = {};
+export const inputs = { ...lookInputs };
 

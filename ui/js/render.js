@@ -7,6 +7,7 @@ import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
 import { applyTheme } from './theme.js';
+import { lookView } from './views/look.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
@@ -16,7 +17,8 @@ const blank = () => html``;
 export const views = {
   home: blank,
   library: blank,
-  instance: blank,
+  // The look tab alone, until the instance view that hosts it is drawn here.
+  instance: lookView,
   captures: blank,
   accounts: blank,
   settings: blank,
