@@ -5,6 +5,7 @@ import { api, appWindow } from './api.js';
 import { closeDialog, showError, toast } from './dialogs.js';
 import { language, setLanguage, t } from './i18n.js';
 import { runJob, refresh } from './jobs.js';
+import { closetActions } from './closet.js';
 import { lookActions, lookChanges, lookInputs } from './look.js';
 import { accountChanged, go, loadContent, refreshAlbums, saveSettings, syncLibrary } from './load.js';
 import { render } from './render.js';
@@ -140,6 +141,7 @@ export const actions = {
   },
   'install-update': () => runJob('update', () => api.installUpdate(state.update)),
   ...lookActions,
+  ...closetActions,
 };
 
 export const forms = {

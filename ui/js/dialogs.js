@@ -60,3 +60,27 @@ export function showError(error) {
   const { text, detail } = errorMessage(error);
   toast(text, { detail, error: true });
 }
+
+// Asks before something that cannot be undone: false when not accepted, else
+// whether the optional box was ticked.
+export function confirm({ title, text, action, option = '' }) {
+  const dialog = document.getElementById('dialog');
+  dialog.returnValue = '';
+  dialog.innerHTML = html`<form method="dialog">
+    <h2>${title}</h2>
+    <p>${text}</p>
+    ${option && html`<label class="check"><input type="checkbox" name="option">${option}</label>`}
+    <div class="dialog-actions">
+      <button type="submit" class="button" value="cancel">${t('cancel')}</button>
+      <button type="submit" class="button danger solid" value="accept">${action}</button>
+    </div>
+  </form>`.text;
+  if (!dialog.open) dialog.showModal();
+  return new Promise((resolve) => {
+    dialog.addEventListener(
+      'close',
+      () => resolve(dialog.returnValue === 'accept' && { option: Boolean(dialog.querySelector('[name=option]')?.checked) }),
+      { once: true },
+    );
+  });
+}

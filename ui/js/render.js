@@ -7,7 +7,9 @@ import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
 import { applyTheme } from './theme.js';
+import { mountSkin } from './closet.js';
 import { lookView } from './views/look.js';
+import { skins } from './views/skins.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
@@ -23,7 +25,7 @@ export const views = {
   accounts: blank,
   settings: blank,
   creator: blank,
-  skins: blank,
+  skins,
 };
 export const overlays = { welcome: blank };
 
@@ -137,5 +139,6 @@ export function render() {
   draw('welcome', welcomed ? html`` : overlays.welcome(state.welcomeStep));
   document.querySelector('.shell').inert = !welcomed;
   applyTheme();
+  mountSkin();
   restore(situation);
 }
