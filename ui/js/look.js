@@ -195,12 +195,12 @@ const movableHead = (target) =>
 
 // Pointer down on the preview's banner: the picture follows the pointer.
 export function dragBanner(event) {
-  if (event.button !== 0) return;
+  if (event.button !== 0) return null;
   const head = movableHead(event.target);
   const instance = current();
   const element = head?.querySelector('.banner');
   const address = instance && themeUrl(instance, 'banner');
-  if (!element || !address) return;
+  if (!element || !address) return null;
   const frame = instance.theme.banner.frame;
   const box = element.getBoundingClientRect();
   const layoutWidth = element.offsetWidth;
@@ -223,10 +223,10 @@ export function dragBanner(event) {
     { once: true },
   );
   // A picture that does not decode leaves the drag without hidden amounts:
-  // nothing moves and nothing is saved.
+  // nothing moves and nothing is saved. Answers once the size is known.
   const picture = new Image();
   picture.src = address;
-  picture
+  return picture
     .decode()
     .then(() => {
       hidden = hiddenAmounts(frame, box, layoutWidth, picture.naturalWidth, picture.naturalHeight);
