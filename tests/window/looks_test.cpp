@@ -3,49 +3,30 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sample_instance.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
-#include "tests/window/page_session.h"
+#include "tests/window/page_fixture.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
 
 namespace {
 
-// The probe, with the modules of the looks.
-std::string probe_script() {
-  return "return (async () => {" +
-         read_text(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/window/page_probe.js") +
-         "})().then(async (ok) => {"
-         "  for (const name of ['theme', 'effects', 'look', 'closet', 'model'])"
-         "    probe[name] = await import(`/js/${name}.js`);"
-         "  probe.lookTab = await import('/js/views/look.js');"
-         "  for (const place of ['backdrop', 'stage']) probe.effects.stopEffect(place);"
-         "  return ok;"
-         "});";
-}
-
 // One program for the suite: a creator with two local instances; the first
 // has a banner picture on disk.
-class LooksTest : public ::testing::Test {
+class LooksTest : public SuitePageTest<LooksTest> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempDir>();
-    const auto data = *home_ / "data";
-    write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-    save_sample_instance(data, "one", "First", 2);
-    save_sample_instance(data, "two", "Second", 1);
-    write_png(data / "instances" / "one" / "theme" / "banner.png", 800, 400, false, {200, 90, 40, 255});
-    session_ = start_page(home_->path(), data);
-  }
-  static void TearDownTestSuite() {
-    session_.reset();
-    home_.reset();
+    start_suite([](const std::filesystem::path& data) {
+      write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+      save_sample_instance(data, "one", "First", 2);
+      save_sample_instance(data, "two", "Second", 1);
+      write_png(data / "instances" / "one" / "theme" / "banner.png", 800, 400, false, {200, 90, 40, 255});
+    });
   }
 
   void SetUp() override {
-    ASSERT_TRUE(session_) << read_text(*home_ / "webdriver.log");
-    ASSERT_EQ(page(probe_script()), true);
+    SuitePageTest::SetUp();
+    ASSERT_EQ(page(looks_probe_script()), true);
     // Each test starts from the bootstrap's instances on the home view, with
     // motion on and a plain look.
     page(
@@ -53,8 +34,6 @@ class LooksTest : public ::testing::Test {
         "state.settings.motion = true; state.route = { view: 'home', id: null, tab: null };"
         "probe.render.render(); return null;");
   }
-
-  static json page(const std::string& script) { return session_->execute(script); }
 
   // Shows instance "one" alone (so its look is the page's) with the look of
   // the script's expression `look`, on the given route.
@@ -64,9 +43,6 @@ class LooksTest : public ::testing::Test {
         "Object.assign(one.theme, " + look + ");"
         "state.instances = [one]; state.route = " + route + "; probe.render.render(); return null;");
   }
-
-  static inline std::unique_ptr<TempDir> home_;
-  static inline std::unique_ptr<WebDriverSession> session_;
 };
 
 // Counts the draws of the backdrop's effect from now on.
