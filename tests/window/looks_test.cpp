@@ -262,3 +262,19 @@ TEST_F(LooksTest, ScreenshotOfTheLookTabWithAnEffect) {
   const auto png = save_screenshot(*session_, "look-tab-aurora");
   EXPECT_GT(png.size(), 10000u);
 }
+
+TEST_F(LooksTest, AFrameAfterALongPauseMovesTheClockByATenthOfASecondAtMost) {
+  const auto steps = page(
+      "const { effects } = probe; const place = document.getElementById('backdrop');"
+      "effects.startEffect('backdrop', place, 'bokeh', { colors: ['#ff8fb0', '#1a0f22', '#8f7bff'],"
+      "                    motion: { speed: 200, size: 100, strength: 100 }, still: false });"
+      "const effect = effects.runningEffect('backdrop'); await probe.frames();"
+      "const before = effect.clock; effect.last = performance.now() - 60000;"
+      "await new Promise(r => requestAnimationFrame(r)); await new Promise(r => requestAnimationFrame(r));"
+      "const step = effect.clock - before; effects.stopEffect('backdrop');"
+      "return { step: Math.round(step * 1000) / 1000, speed: effect.speed };");
+  // Speed 2: at most 0.1 s × 2 for the paused frame, and a frame or two of motion besides.
+  EXPECT_EQ(steps["speed"], 2);
+  EXPECT_GE(steps["step"].get<double>(), 0.2) << steps.dump();
+  EXPECT_LE(steps["step"].get<double>(), 0.2 + 2 * 0.1 * 2) << steps.dump();
+}
