@@ -47,19 +47,23 @@ int main() {
   session->execute(R"js(
     const effects = await import('/js/effects.js'); const { presets } = await import('/js/theme.js');
     const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    // How late a message comes back, at most, over two seconds.
+    // How late a message comes back over two seconds: the median and the worst.
     const lateness = async () => {
-      let late = 0, pings = 0; const begin = performance.now();
+      const times = []; const begin = performance.now();
       while (performance.now() - begin < 2000) {
         const sent = performance.now();
         await new Promise((r) => { const channel = new MessageChannel(); channel.port1.onmessage = r; channel.port2.postMessage(0); });
-        late = Math.max(late, performance.now() - sent); pings += 1;
+        times.push(performance.now() - sent);
         await new Promise((r) => setTimeout(r, 5));
       }
-      return { late, pings, seconds: (performance.now() - begin) / 1000 };
+      times.sort((a, b) => a - b);
+      return { late: times.at(-1), typical: times[Math.floor(times.length / 2)], seconds: (performance.now() - begin) / 1000 };
     };
     window.measureEffect = async (name) => {
-      if (name === null) return { name: 'none', size: '-', frameMs: 0, fps: 0, lateMs: (await lateness()).late };
+      if (name === null) {
+        const { late, typical } = await lateness();
+        return { name: 'none', size: '-', frameMs: 0, fps: 0, lateMs: late, typicalMs: typical };
+      }
       const preset = presets.find((p) => p.effect === name);
       effects.startEffect('backdrop', document.getElementById('backdrop'), name, { colors: preset.colors, motion: preset.motion, still: false });
       const effect = effects.runningEffect('backdrop'); const gl = effect.gl; const draw = gl.drawArrays.bind(gl);
@@ -68,7 +72,7 @@ int main() {
       gl.drawArrays = (...args) => { draw(...args); draws += 1; };
       await frames();
       draws = 0;
-      const { late, seconds } = await lateness();
+      const { late, typical, seconds } = await lateness();
       const fps = draws / seconds;
       // Then the cost of one frame, each draw waited for.
       let spent = 0; const pixel = new Uint8Array(4); draws = 0;
@@ -78,7 +82,7 @@ int main() {
       };
       for (let i = 0; i < 10; i++) await frames();
       effects.stopEffect('backdrop');
-      return { name, size: `${gl.canvas.width}x${gl.canvas.height}`, frameMs: spent / Math.max(draws, 1), fps, lateMs: late };
+      return { name, size: `${gl.canvas.width}x${gl.canvas.height}`, frameMs: spent / Math.max(draws, 1), fps, lateMs: late, typicalMs: typical };
     };
     return null;
   )js");
@@ -91,9 +95,10 @@ int main() {
       std::fprintf(stderr, "%s\n", effect.dump().c_str());
       return 1;
     }
-    std::printf("effect %-7s at %s: %.1f ms a frame, %.0f frames a second, page answers at most %.1f ms late\n",
+    std::printf("effect %-7s at %s: %.1f ms a frame, %.0f frames a second, page answers %.1f ms late (worst %.1f ms)\n",
                 effect["name"].get<std::string>().c_str(), effect["size"].get<std::string>().c_str(),
-                effect["frameMs"].get<double>(), effect["fps"].get<double>(), effect["lateMs"].get<double>());
+                effect["frameMs"].get<double>(), effect["fps"].get<double>(), effect["typicalMs"].get<double>(),
+                effect["lateMs"].get<double>());
   }
 
   const auto model = session->execute(R"js(
