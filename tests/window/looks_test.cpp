@@ -82,7 +82,7 @@ TEST_F(LooksTest, EveryEffectLinksDrawsWithoutAnErrorAndIsNotOneColour) {
     EXPECT_EQ(result["error"], 0) << name;
     EXPECT_EQ(result["drawn"], true) << name;
     // A pattern, not a flat fill with its dither.
-    EXPECT_GE(result["spread"].get<int>(), 12) << name << " " << result.dump();
+    EXPECT_GE(result["spread"].get<int>(), 40) << name << " " << result.dump();
     // Drawn at seven tenths of the window's 1120 × 720, rounded up (less the title bar's 40 px, none here).
     EXPECT_EQ(result["size"], json::parse("[784, 504]")) << name;
   }
@@ -261,6 +261,9 @@ TEST_F(LooksTest, ScreenshotOfTheLookTabWithAnEffect) {
   page("for (let i = 0; i < 6; i++) await probe.frames(); return null;");
   const auto png = save_screenshot(*session_, "look-tab-aurora");
   EXPECT_GT(png.size(), 10000u);
+  // Further down, the panels under the sticky preview.
+  page("document.getElementById('view').scrollTo(0, 700); for (let i = 0; i < 4; i++) await probe.frames(); return null;");
+  EXPECT_GT(save_screenshot(*session_, "look-tab-panels").size(), 10000u);
 }
 
 TEST_F(LooksTest, AFrameAfterALongPauseMovesTheClockByATenthOfASecondAtMost) {
