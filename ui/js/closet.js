@@ -165,6 +165,7 @@ export function mountSkin() {
   stage.show({ model: skin?.model ?? 'classic', skin: skin?.canvas ?? null, cape: state.skins.cape });
 }
 
+// The one 3D view, for the page's own tests and measurements.
 export const closetStage = () => stage;
 
 export const closetActions = {
