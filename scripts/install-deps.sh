@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libsqlite3-dev libfmt-dev
   libgtest-dev libgmock-dev libbrotli-dev brotli
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader
-  dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver
+  dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver libgl1-mesa-dri
   openjdk-17-jdk-headless curl aria2 time nodejs openssl
 )
 if [ "${1:-}" = "--print" ]; then printf '%s\n' "${packages[@]}"; exit 0; fi

@@ -1,7 +1,10 @@
 // Page speed with 300 instances: the time from the bootstrap answer to the
 // first full render, one render() of the library view, and one render() with
 // its layout of the library and of a content tab of 500 items (both must fit
-// in one 16 ms frame).
+// in one 16 ms frame). Then the looks at
+// the window's default size: each animated background's frame time and the
+// frames it reaches, how late the page answers while one runs, and a frame of
+// the 3D player view.
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -60,5 +63,87 @@ int main() {
               laid_out["library"].get<double>());
   std::printf("render() and layout of a content tab of %d items, mean of %d runs: %.3f ms\n",
               laid_out["rows"].get<int>(), kLaidOut, laid_out["content"].get<double>());
+
+  // One effect at a time: a script run in the page must answer within the
+  // driver's time limit. A draw is timed up to a one-pixel read, which waits
+  // for the renderer.
+  session->execute(R"js(
+    const effects = await import('/js/effects.js'); const { presets } = await import('/js/theme.js');
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    // How late a message comes back over two seconds: the median and the worst.
+    const lateness = async () => {
+      const times = []; const begin = performance.now();
+      while (performance.now() - begin < 2000) {
+        const sent = performance.now();
+        await new Promise((r) => { const channel = new MessageChannel(); channel.port1.onmessage = r; channel.port2.postMessage(0); });
+        times.push(performance.now() - sent);
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      times.sort((a, b) => a - b);
+      return { late: times.at(-1), typical: times[Math.floor(times.length / 2)], seconds: (performance.now() - begin) / 1000 };
+    };
+    window.measureEffect = async (name) => {
+      if (name === null) {
+        const { late, typical } = await lateness();
+        return { name: 'none', size: '-', frameMs: 0, fps: 0, lateMs: late, typicalMs: typical };
+      }
+      const preset = presets.find((p) => p.effect === name);
+      effects.startEffect('backdrop', document.getElementById('backdrop'), name, { colors: preset.colors, motion: preset.motion, still: false });
+      const effect = effects.runningEffect('backdrop'); const gl = effect.gl; const draw = gl.drawArrays.bind(gl);
+      // The frames the loop reaches on its own, and how the page answers meanwhile.
+      let draws = 0;
+      gl.drawArrays = (...args) => { draw(...args); draws += 1; };
+      await frames();
+      draws = 0;
+      const { late, typical, seconds } = await lateness();
+      const fps = draws / seconds;
+      // Then the cost of one frame, each draw waited for.
+      let spent = 0; const pixel = new Uint8Array(4); draws = 0;
+      gl.drawArrays = (...args) => {
+        const begin = performance.now(); draw(...args); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        spent += performance.now() - begin; draws += 1;
+      };
+      for (let i = 0; i < 10; i++) await frames();
+      effects.stopEffect('backdrop');
+      return { name, size: `${gl.canvas.width}x${gl.canvas.height}`, frameMs: spent / Math.max(draws, 1), fps, lateMs: late, typicalMs: typical };
+    };
+    return null;
+  )js");
+  std::printf("window has focus: %s (without it the effects aim at 24 frames a second)\n",
+              session->execute("return document.hasFocus()") == true ? "yes" : "no");
+  const auto names = session->execute("return [null, ...(await import('/js/effects.js')).effectNames]");
+  for (const auto& name : names) {
+    const auto effect = session->execute("return measureEffect(" + name.dump() + ")");
+    if (!effect.contains("name")) {
+      std::fprintf(stderr, "%s\n", effect.dump().c_str());
+      return 1;
+    }
+    std::printf("effect %-7s at %s: %.1f ms a frame, %.0f frames a second, page answers %.1f ms late (worst %.1f ms)\n",
+                effect["name"].get<std::string>().c_str(), effect["size"].get<std::string>().c_str(),
+                effect["frameMs"].get<double>(), effect["fps"].get<double>(), effect["typicalMs"].get<double>(),
+                effect["lateMs"].get<double>());
+  }
+
+  const auto model = session->execute(R"js(
+    const { Stage } = await import('/js/model.js'); const { unpack } = await import('/js/closet.js');
+    const canvas = document.createElement('canvas'); canvas.width = 64; canvas.height = 64;
+    const g = canvas.getContext('2d'); for (let i = 0; i < 64; i++) { g.fillStyle = `hsl(${i * 5} 70% 50%)`; g.fillRect(i, 0, 1, 64); }
+    const skin = await unpack(canvas.toDataURL('image/png'));
+    const stage = new Stage(); stage.canvas.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:360px';
+    document.body.append(stage.canvas);
+    const gl = stage.gl; const clear = gl.clear.bind(gl), draw = gl.drawArrays.bind(gl); const pixel = new Uint8Array(4);
+    let began = 0, lists = 0, spent = 0, paints = 0;
+    gl.clear = (...args) => { began = performance.now(); lists = 0; clear(...args); };
+    gl.drawArrays = (...args) => {
+      draw(...args); lists += 1;
+      if (lists === 3) { gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel); spent += performance.now() - began; paints += 1; }
+    };
+    const cape = new Image(); cape.src = canvas.toDataURL('image/png'); await cape.decode();
+    for (let i = 0; i < 60; i++) { stage.show({ model: 'classic', skin, cape }); await new Promise((r) => requestAnimationFrame(r)); await new Promise((r) => setTimeout(r, 0)); }
+    stage.canvas.remove();
+    return { paints, frameMs: spent / Math.max(paints, 1), size: `${gl.canvas.width}x${gl.canvas.height}` };
+  )js");
+  std::printf("3D player view at %s: %.1f ms a frame (%d frames)\n", model["size"].get<std::string>().c_str(),
+              model["frameMs"].get<double>(), model["paints"].get<int>());
   return 0;
 }

@@ -155,7 +155,8 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
     }
   }
   if (answer.endless_for) {
-    auto body = std::make_shared<std::string>(answer.body.empty() ? std::string(1, 'x') : answer.body);
+    // Large blocks, so a limit of many megabytes is reached at once even on a loaded machine.
+    auto body = std::make_shared<std::string>(answer.body.empty() ? std::string(64 * 1024, 'x') : answer.body);
     const auto until = std::chrono::steady_clock::now() + *answer.endless_for;
     res.set_chunked_content_provider(content_type, [body, until](std::size_t, httplib::DataSink& sink) {
       if (std::chrono::steady_clock::now() >= until) return false;  // drops the connection

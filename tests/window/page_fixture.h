@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,5 +45,39 @@ class PageTest : public ::testing::Test {
   TempDir home_;
   std::unique_ptr<WebDriverSession> session_;
 };
+
+// One program for a whole suite, its data folder written by `prepare` before
+// it starts; each suite type has a program of its own.
+template <class Suite>
+class SuitePageTest : public ::testing::Test {
+ protected:
+  static void start_suite(const std::function<void(const std::filesystem::path& data)>& prepare) {
+    home_ = std::make_unique<TempDir>();
+    prepare(*home_ / "data");
+    session_ = start_page(home_->path(), *home_ / "data");
+  }
+  static void TearDownTestSuite() {
+    session_.reset();
+    home_.reset();
+  }
+  void SetUp() override { ASSERT_TRUE(session_) << read_text(*home_ / "webdriver.log"); }
+
+  static nlohmann::json page(const std::string& script) { return session_->execute(script); }
+
+  static inline std::unique_ptr<TempDir> home_;
+  static inline std::unique_ptr<WebDriverSession> session_;
+};
+
+// The stub bridge of page_probe.js, with the modules of the looks as well.
+inline std::string looks_probe_script() {
+  return "return (async () => {" +
+         read_text(std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/window/page_probe.js") +
+         "})().then(async (ok) => {"
+         "  for (const name of ['theme', 'effects', 'look', 'closet', 'model'])"
+         "    probe[name] = await import(`/js/${name}.js`);"
+         "  for (const place of ['backdrop', 'stage']) probe.effects.stopEffect(place);"
+         "  return ok;"
+         "});";
+}
 
 }  // namespace vantorel_test

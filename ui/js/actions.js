@@ -11,6 +11,8 @@ import { refresh, runJob } from './jobs.js';
 import {
   accountChanged, go, loadContent, loadShareable, loadStudio, refreshAlbums, saveSettings, syncLibrary,
 } from './load.js';
+import { closetActions } from './closet.js';
+import { lookActions, lookChanges, lookInputs } from './look.js';
 import { loaders } from './parts.js';
 import { render } from './render.js';
 import { FABRIC_API } from './views/content.js';
@@ -194,16 +196,7 @@ export const isCreatorKey = (code) => code.replace(/[^a-zA-Z0-9]/g, '').length =
 
 const shownItems = () => state.content.items.filter((item) => item.kind === state.content.kind);
 
-// The look editor's own handlers take these names once it is built; until
-// then a new icon is only picked and saved.
-const lookActions = {
-  'theme-image': async ({ slot }) => {
-    if (await api.pickThemeImage(state.route.id, slot)) await refresh();
-  },
-};
-
 export const actions = {
-  ...lookActions,
   go: ({ view, id, tab }) => go(view, id ?? null, tab ?? null),
   tab: ({ tab }) => go('instance', state.route.id, tab),
   'window-minimize': () => appWindow.minimize(),
@@ -357,6 +350,8 @@ export const actions = {
     await loadStudio();
   },
   'install-update': () => runJob('update', () => api.installUpdate(state.update)),
+  ...lookActions,
+  ...closetActions,
 };
 
 async function joinWith(code) {
@@ -477,6 +472,7 @@ export const changes = {
     return working(file, (id) => api.toggleContent(id, kind, file, box.checked));
   },
   live: (box) => changePublication(api.editPublication(box.dataset.id, { state: box.checked ? 'live' : 'draft' })),
+  ...lookChanges,
 };
 
 export const inputs = {
@@ -485,4 +481,5 @@ export const inputs = {
     clearTimeout(searching);
     searching = setTimeout(() => search(0).catch(showError), SEARCH_DELAY);
   },
+  ...lookInputs,
 };

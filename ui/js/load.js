@@ -2,6 +2,7 @@
 // once from the state; answers redraw when they arrive, and only while the
 // state still concerns what they were asked for.
 import { api } from './api.js';
+import { loadCloset } from './closet.js';
 import { showError, errorCode, toast } from './dialogs.js';
 import { t } from './i18n.js';
 import { refresh } from './jobs.js';
@@ -28,6 +29,7 @@ export async function loadRoute() {
   refreshAlbums().catch(quiet);
   const { view, id, tab } = state.route;
   if (view === 'creator') return loadStudio();
+  if (view === 'skins') return loadCloset();
   if (view !== 'instance') return;
   const instance = findInstance(id);
   if (!instance) return;

@@ -7,6 +7,7 @@ import { html } from './html.js';
 import { gigabytes, setLanguage, systemLanguage } from './i18n.js';
 import { updateJob } from './jobs.js';
 import { loadRoute, loadStudio, syncLibrary } from './load.js';
+import { dragBanner, zoomBanner } from './look.js';
 import { render, windowButtons } from './render.js';
 import { findInstance, isCreator, state } from './state.js';
 
@@ -95,6 +96,10 @@ document.addEventListener('keydown', (event) => {
   state.naming = null;
   render();
 });
+
+// The preview's banner moves with the pointer and zooms with the wheel.
+document.addEventListener('pointerdown', dragBanner);
+document.addEventListener('wheel', zoomBanner, { passive: false });
 
 window.addEventListener('focus', onFocus);
 window.addEventListener('online', () => syncLibrary());

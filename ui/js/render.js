@@ -13,6 +13,9 @@ import { instance } from './views/instance.js';
 import { library } from './views/library.js';
 import { settings } from './views/settings.js';
 import { welcome } from './views/welcome.js';
+import { applyTheme } from './theme.js';
+import { mountSkin } from './closet.js';
+import { skins } from './views/skins.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
@@ -27,7 +30,7 @@ export const views = {
   accounts,
   settings,
   creator: blank,
-  skins: blank,
+  skins,
 };
 export const overlays = { welcome };
 
@@ -140,5 +143,7 @@ export function render() {
   const welcomed = state.settings.welcomed === true;
   draw('welcome', welcomed ? html`` : overlays.welcome(state.welcomeStep));
   document.querySelector('.shell').inert = !welcomed;
+  applyTheme();
+  mountSkin();
   restore(situation);
 }

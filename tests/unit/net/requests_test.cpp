@@ -176,7 +176,7 @@ TEST(SendGet, RedirectLoopIsOneAttempt) {
 
 TEST(DocumentLimit, AnswerReadWholeStopsAtTheLimit) {
   FixtureServer server;
-  server.on("/endless", Answer::endless(2s));
+  server.on("/endless", Answer::endless(30s));
   server.on("/at", Answer::ok(std::string(1000, 'a')));
   server.on("/past", Answer::ok(std::string(1001, 'p')));
   NetPolicy small;

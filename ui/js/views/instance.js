@@ -8,6 +8,7 @@ import { capturesOf, findInstance, isCreator, state } from '../state.js';
 import { captureGrid } from './captures.js';
 import { contentTab, remoteContentTab } from './content.js';
 import { library } from './library.js';
+import { lookStage, lookTab } from './look.js';
 
 // A joined instance shows its creator's content only when it is public.
 export function tabsOf(instance) {
@@ -94,7 +95,8 @@ const pending = () => html`<div class="panel"></div>`;
 
 const bodies = {
   content: (instance) => (instance.remote ? remoteContentTab(instance) : contentTab(instance)),
-  look: pending,
+  // A joined instance wears its creator's look: nothing to edit.
+  look: (instance) => (instance.remote ? pending() : lookTab(instance)),
   publish: pending,
   captures: capturesTab,
   options: optionsTab,
@@ -105,8 +107,10 @@ export function instance({ id, tab }) {
   if (!shown) return library();
   const tabs = tabsOf(shown);
   const current = tabs.includes(tab) ? tab : tabs[0];
+  // The look tab shows the head inside the preview stage it restyles.
+  const editing = current === 'look' && !shown.remote;
   return html`<div class="page">
-    ${head(shown)}
+    ${editing ? lookStage(shown, head(shown)) : head(shown)}
     <nav class="tabs">${tabs.map(
       (name) => html`<button type="button" data-action="tab" data-tab="${name}" ${name === current && html`aria-current="page"`}>${t(`tabs.${name}`)}</button>`,
     )}</nav>
