@@ -38,8 +38,8 @@ Result<Loader> choose_loader(const Launcher& launcher, const std::string& minecr
   return resolve_loader_version(launcher, kind, minecraft, requested);
 }
 
-// Picks a free folder name and creates the folder in one step that fails when
-// another creation got there first.
+}  // namespace
+
 Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
   LC_TRY(create_folders(data / "instances"));
   for (int attempt = 1;; ++attempt) {
@@ -49,8 +49,6 @@ Result<std::string> claim_instance_folder(const fs::path& data, std::string_view
     if (errno != EEXIST || attempt == kMaxFolderClaims) return fail_errno(errno);
   }
 }
-
-}  // namespace
 
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
                                         const std::string& minecraft, LoaderKind kind,
