@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/commands/cloud_commands.h"
 #include "core/accounts/account_store.h"
@@ -142,6 +143,30 @@ TEST_F(LibraryTest, PicturesThatCannotBeHadLeaveTheirSlotEmpty) {
   EXPECT_EQ(fixture.cloud.count("/pictures/bg"), 0u);
   EXPECT_EQ(theme_files("mine"), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(data() / "escape.png"));
+}
+
+TEST_F(LibraryTest, TwoAppliesAtOnceBothEndWithThePicture) {
+  const Instance existing = linked("mine", "r1", kPlayerId, 5);
+  Answer slow = Answer::ok(png);
+  slow.delay = std::chrono::milliseconds(150);
+  fixture.cloud.on("/pictures/slow", slow);
+  const std::string images = R"({"icon":{"hash":")" + sha256_of(png) + R"(","url":")" +
+                             fixture.cloud.url("/pictures/slow") + R"("}})";
+  auto value = json::parse(remote_instance_json("r1", "Mine", "available", images));
+  const RemoteInstance remote = read_remote_instance(*value).value();
+  std::vector<Result<Instance>> results(2, fail(ErrorKind::Data));
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back(
+        [&] { result = apply_library_instance(fixture.launcher(), remote, kPlayerId, existing); });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& result : results) {
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(result->theme.images.icon, sha256_of(png) + ".png");
+  }
+  EXPECT_EQ(theme_files("mine"), std::vector<std::string>{sha256_of(png) + ".png"});
+  EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, sha256_of(png) + ".png");
 }
 
 TEST_F(LibraryTest, ANewInstanceWhoseSaveFailsLeavesNoFolder) {
