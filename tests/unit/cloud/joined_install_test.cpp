@@ -96,6 +96,26 @@ TEST_F(JoinedInstallTest, JoinApplyInstallThenASecondInstallDownloadsNothing) {
   EXPECT_EQ(fixture.cloud.count("/files/mod"), 2u);
 }
 
+TEST_F(JoinedInstallTest, AnInstalledPublicInstanceInstallsOfflineWhenTheCloudIsDown) {
+  auto joined = join();
+  ASSERT_TRUE(joined);
+  ASSERT_TRUE(install(joined->id));
+  Answer down = Answer::json(R"({"error":"unavailable"})");
+  down.status = 503;
+  fixture.cloud.on("/api/library/r1", down);
+  auto offline = install(joined->id);
+  ASSERT_TRUE(offline) << offline.error().message();
+  EXPECT_EQ(fixture.cloud.count("/files/mod"), 1u);
+
+  Instance hidden = load_instance(fixture.data_dir(), "Sky").value();
+  hidden.remote->visibility = "private";
+  ASSERT_TRUE(save_instance(fixture.data_dir(), hidden));
+  auto refused = install(joined->id);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(kind_and_text(refused.error()),
+            std::pair(ErrorKind::Network, std::string("503 Service Unavailable")));
+}
+
 TEST_F(JoinedInstallTest, AnInstanceThatIsNotAvailableIsNotYetAndStaysAsItWas) {
   auto joined = join();
   ASSERT_TRUE(joined);
