@@ -169,6 +169,23 @@ TEST_F(LibraryTest, TwoAppliesAtOnceBothEndWithThePicture) {
   EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, sha256_of(png) + ".png");
 }
 
+TEST_F(LibraryTest, AFailedSaveKeepsThePicturesTheInstanceStillNames) {
+  Instance existing = linked("mine", "r1", kPlayerId, 5);
+  existing.theme.images.icon = "old.png";
+  ASSERT_TRUE(save_instance(data(), existing));
+  write_text(data() / "instances/mine/theme/old.png", png);
+  // The save's temporary name is taken by a folder, so the save fails.
+  fs::create_directories(data() / "instances/mine/instance.json.tmp/x");
+  const std::string images = R"({"icon":)" + picture("new", jpeg) + "}";
+  fixture.cloud.on("/api/library/join",
+                   Answer::json(remote_instance_json("r1", "Mine", "available", images)));
+  auto joined = join("X");
+  ASSERT_FALSE(joined);
+  EXPECT_EQ(joined.error().kind(), ErrorKind::Io);
+  EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, std::optional<std::string>("old.png"));
+  EXPECT_TRUE(fs::exists(data() / "instances/mine/theme/old.png"));
+}
+
 TEST_F(LibraryTest, ANewInstanceWhoseSaveFailsLeavesNoFolder) {
   // While the picture downloads, something takes the record's place.
   fixture.cloud.handle("/pictures/slow", [&](const LoggedRequest&) {
