@@ -1,21 +1,64 @@
 #include "app/commands/cloud_commands.h"
 
+#include "core/cloud/library.h"
+#include "core/instances/instance.h"
+
+namespace {
+using launcher_core::AccountServices;
+}  // namespace
+
 namespace vantorel::commands {
 
-BodyResult sync_library(const Launcher&) {
-  return not_available("sync_library");
+BodyResult sync_library_using(const Launcher& launcher, const AccountServices& services, Jobs& jobs) {
+  const auto busy = [&jobs](std::string_view id) { return jobs.is_running(id); };
+  LC_TRY_ASSIGN(const launcher_core::LibraryChanges changes,
+                launcher_core::sync_library(launcher, services, busy));
+  return launcher_core::library_changes_to_json(changes);
 }
-BodyResult join_instance(const Launcher&, const std::string&) {
-  return not_available("join_instance");
+
+BodyResult join_instance_using(const Launcher& launcher, const AccountServices& services,
+                               const std::string& code) {
+  LC_TRY_ASSIGN(const launcher_core::Instance instance,
+                launcher_core::join_library_instance(launcher, services, code));
+  return launcher_core::instance_to_json(instance);
 }
-BodyResult leave_instance(const Launcher&, Jobs&, const std::string&) {
-  return not_available("leave_instance");
+
+BodyResult leave_instance_using(const Launcher& launcher, const AccountServices& services, Jobs& jobs,
+                                const std::string& id) {
+  LC_TRY(ensure_idle(jobs, id));
+  LC_TRY(launcher_core::leave_library_instance(launcher, services, id));
+  return nullptr;
 }
-BodyResult remote_contents(const Launcher&, const std::string&) {
-  return not_available("remote_contents");
+
+BodyResult remote_contents_using(const Launcher& launcher, const AccountServices& services,
+                                 const std::string& id) {
+  LC_TRY_ASSIGN(const launcher_core::RemoteContents contents,
+                launcher_core::remote_contents(launcher, services, id));
+  return launcher_core::remote_contents_to_json(contents);
 }
-BodyResult report_instance(const Launcher&, const std::string&, const std::string&, const std::string&) {
-  return not_available("report_instance");
+
+BodyResult report_instance_using(const Launcher& launcher, const AccountServices& services,
+                                 const std::string& id, const std::string& reason,
+                                 const std::string& detail) {
+  LC_TRY(launcher_core::report_library_instance(launcher, services, id, reason, detail));
+  return nullptr;
+}
+
+BodyResult sync_library(const Launcher& launcher, Jobs& jobs) {
+  return sync_library_using(launcher, AccountServices::system(), jobs);
+}
+BodyResult join_instance(const Launcher& launcher, const std::string& code) {
+  return join_instance_using(launcher, AccountServices::system(), code);
+}
+BodyResult leave_instance(const Launcher& launcher, Jobs& jobs, const std::string& id) {
+  return leave_instance_using(launcher, AccountServices::system(), jobs, id);
+}
+BodyResult remote_contents(const Launcher& launcher, const std::string& id) {
+  return remote_contents_using(launcher, AccountServices::system(), id);
+}
+BodyResult report_instance(const Launcher& launcher, const std::string& id, const std::string& reason,
+                           const std::string& detail) {
+  return report_instance_using(launcher, AccountServices::system(), id, reason, detail);
 }
 BodyResult open_creator_page(const AppHandle&) {
   return not_available("open_creator_page");

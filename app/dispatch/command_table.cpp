@@ -152,7 +152,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands = {
 
     // The cloud library and the creator studio.
     command<&sync_library>("sync_library", Runs::Task, Area::Cloud, job::none(), ReplyKind::Record,
-                           {arg::launcher()}),
+                           {arg::launcher(), arg::jobs()}),
     command<&join_instance>("join_instance", Runs::Task, Area::Cloud, job::none(), ReplyKind::Record,
                             {arg::launcher(), arg::text("code")}),
     command<&leave_instance>("leave_instance", Runs::Task, Area::Cloud, job::busy_check(), ReplyKind::Null,

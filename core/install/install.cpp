@@ -67,10 +67,10 @@ Result<std::vector<DownloadItem>> download_list(const Launcher& launcher, const 
 
 // Everything after the lock is held; the caller's guard releases it on
 // every way out.
-Result<Version> install_locked(const Launcher& launcher, Instance instance, const ProgressFn& progress,
-                               bool repair, std::stop_token stop) {
+Result<Version> install_locked(const Launcher& launcher, const AccountServices& services, Instance instance,
+                               const ProgressFn& progress, bool repair, std::stop_token stop) {
   if (instance.remote) {
-    LC_TRY_ASSIGN(instance, update_linked_instance(launcher, instance, progress, repair, stop));
+    LC_TRY_ASSIGN(instance, update_linked_instance(launcher, services, instance, progress, repair, stop));
   }
   LC_TRY_ASSIGN(LoadedVersion loaded, load_version(launcher, instance, repair, stop));
   LC_TRY_ASSIGN(const minecraft::AssetIndex index,
@@ -98,15 +98,21 @@ Result<Version> install_locked(const Launcher& launcher, Instance instance, cons
 
 }  // namespace
 
-Result<Version> install(const Launcher& launcher, std::string_view instance_id, const ProgressFn& progress,
-                        bool repair, std::stop_token stop) {
+Result<Version> install(const Launcher& launcher, const AccountServices& services,
+                        std::string_view instance_id, const ProgressFn& progress, bool repair,
+                        std::stop_token stop) {
   LC_TRY_ASSIGN(Instance instance, load_instance(launcher.data_dir(), instance_id));
   if (instance.process && is_game_running(*instance.process)) return fail(ErrorKind::Running);
 
   LC_TRY_ASSIGN(const FifoMutex::Guard guard,
                 launcher.install_lock().lock(stop, [&] { report(progress, JobStage::Queued); }));
   report(progress, JobStage::Preparing);
-  return install_locked(launcher, std::move(instance), progress, repair, stop);
+  return install_locked(launcher, services, std::move(instance), progress, repair, stop);
+}
+
+Result<Version> install(const Launcher& launcher, std::string_view instance_id, const ProgressFn& progress,
+                        bool repair, std::stop_token stop) {
+  return install(launcher, AccountServices::system(), instance_id, progress, repair, stop);
 }
 
 Result<std::vector<DownloadItem>> patching_library_downloads(const fs::path& data_dir,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/accounts/account_services.h"
 #include "core/error.h"
 #include "core/launcher.h"
 #include "core/loaders/profile.h"
@@ -21,6 +22,12 @@ namespace launcher_core::install {
 // Under the install lock (reporting queued while waiting, then preparing),
 // refused with Running while the instance's game lives. Reports finishing
 // before the file work. Gives the merged version the launch uses.
+// A joined instance is first brought up to date from the cloud library, on
+// the player's cloud session of the services' account.
+Result<minecraft::Version> install(const Launcher& launcher, const AccountServices& services,
+                                   std::string_view instance_id, const ProgressFn& progress, bool repair,
+                                   std::stop_token stop = {});
+// The same with the program's keyring, configuration and clock.
 Result<minecraft::Version> install(const Launcher& launcher, std::string_view instance_id,
                                    const ProgressFn& progress, bool repair, std::stop_token stop = {});
 

@@ -81,6 +81,16 @@ Result<std::string> move_to_free_name(const fs::path& data, const fs::path& buil
 
 }  // namespace
 
+Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
+  LC_TRY(create_folders(data / "instances"));
+  for (int attempt = 1;; ++attempt) {
+    LC_TRY_ASSIGN(std::string id, instance_folder_name(data, name));
+    LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
+    if (::mkdir(dir.c_str(), 0777) == 0) return id;
+    if (errno != EEXIST || attempt == kMaxFolderClaims) return fail_errno(errno);
+  }
+}
+
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
                                         const std::string& minecraft, LoaderKind kind,
                                         const std::optional<std::string>& loader_version,

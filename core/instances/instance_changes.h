@@ -31,6 +31,11 @@ Result<Instance> create_instance_record(const Launcher& launcher, std::string_vi
                                         const std::optional<std::string>& loader_version,
                                         const LoaderResolver& resolve = {});
 
+// A free folder name for the display name (instance_folder_name), created
+// with an exclusive create so two creations at the same moment never share
+// one. Gives the new id.
+Result<std::string> claim_instance_folder(const std::filesystem::path& data, std::string_view name);
+
 // The memory an instance may ask for: at least 1024 MiB, at most `max_mb`.
 std::uint32_t bounded_memory_mb(std::uint32_t requested, std::uint32_t max_mb);
 

@@ -38,7 +38,8 @@ Status play_job(const Launcher& launcher, const PlayServices& services, std::str
   report(progress, JobStage::SigningIn);
   LC_TRY_ASSIGN(const GameSession session, active_session(launcher, services.accounts, stop));
   LC_TRY(fetch_profile(launcher, session.access_token, stop));
-  LC_TRY_ASSIGN(const minecraft::Version version, install::install(launcher, id, progress, false, stop));
+  LC_TRY_ASSIGN(const minecraft::Version version,
+                install::install(launcher, services.accounts, id, progress, false, stop));
   report(progress, JobStage::Starting);
   LC_TRY_ASSIGN(const Instance instance, load_instance(data, id));
   if (stop.stop_requested()) return fail(ErrorKind::Cancelled);

@@ -106,6 +106,8 @@ struct Transfer {
   bool timed_out = false;
   long status = 0;
   bool location = false;
+  // Without following, a redirect's head is the final answer.
+  bool follow = true;
   bool headers_done = false;
   bool aborted_by_sink = false;
   std::vector<HttpHeader> headers;
@@ -126,7 +128,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   if (line.empty()) {
     const bool informational = t->status >= 100 && t->status < 200;
-    const bool redirect = t->status >= 300 && t->status < 400 && t->location;
+    const bool redirect = t->follow && t->status >= 300 && t->status < 400 && t->location;
     if (!informational && !redirect && !t->headers_done) {
       t->headers_done = true;
       if (!t->sink->on_headers(t->status, t->headers)) {
@@ -263,6 +265,7 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   t.sink = &sink;
   t.stop = stop;
   t.read_timeout = state_->policy.read_timeout;
+  t.follow = request.follow_redirects;
 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_SHARE, state_->share);
@@ -270,7 +273,7 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(state_->policy.connect_timeout.count() * 1000));
   // No low-speed limit: it also drops a slow transfer that never falls

@@ -27,6 +27,9 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
+  // Off for requests that carry a token, so that a redirect never takes it
+  // to another host; the redirect itself is then the answer.
+  bool follow_redirects = true;
 };
 
 struct HttpResponse {

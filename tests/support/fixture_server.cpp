@@ -115,6 +115,7 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
   LoggedRequest logged;
   logged.method = req.method;
   logged.path = req.path;
+  logged.target = req.target;
   logged.body = req.body;
   for (const auto& [name, part] : req.files) {
     logged.parts.push_back({part.name, part.filename, part.content_type, part.content});

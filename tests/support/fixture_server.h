@@ -68,6 +68,7 @@ struct LoggedRequest {
   std::string body;   // empty for a multipart form, whose parts are below
   std::vector<FormPart> parts;  // by part name
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string target;  // the request line's target as sent, nothing decoded
   std::optional<std::string> header(const std::string& name) const;
 };
 

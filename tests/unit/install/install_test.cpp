@@ -260,10 +260,14 @@ TEST_F(InstallTest, AJoinedInstanceNeedsTheCloud) {
   instance->remote =
       Remote{"remote-1", "acc", "creator", "public", "available", 0, std::nullopt, std::nullopt};
   ASSERT_TRUE(save_instance(data, *instance));
+  Endpoints no_cloud = Endpoints::all_at(server.base());
+  no_cloud.cloud.clear();
+  launcher = launcher_with(data, no_cloud);
   auto result = run_install("alpha", false);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), ErrorKind::CloudNotConfigured);
   EXPECT_FALSE(launcher.install_lock().is_locked());
+  EXPECT_EQ(server.count("/client.jar"), 0u);
 }
 
 TEST(PatchingLibraryDownloads, FetchesEveryListedLibraryWhateverItsRules) {
