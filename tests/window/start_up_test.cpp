@@ -2,6 +2,7 @@
 // the environment it gives the webview, and a second launch.
 #include <gtest/gtest.h>
 
+#include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/child_process.h"
 
@@ -145,4 +146,21 @@ TEST(StartUp, NoDisplayStopsWithTheWindowMessage) {
   EXPECT_TRUE(read_text(start.err()).starts_with("the window could not be opened: "))
       << read_text(start.err());
   EXPECT_TRUE(std::filesystem::is_directory(start.home / "d"));  // the folder comes first
+}
+
+TEST(StartUp, AFolderMigrationThatCannotSaveStopsWithTheWindowMessage) {
+  Start start;
+  const auto data = start.home / "d";
+  save_sample_instance(data, "world-0000000a", "World");
+  write_text(data / "instances/world-0000000a/minecraft/saves/a/level.dat", "world");
+  // The record's temporary name is taken by a folder, so the moved record cannot be written.
+  std::filesystem::create_directories(data / "instances/world-0000000a/instance.json.tmp");
+  ChildProcess program(kBinary, {"--data", data.string()}, start.env, start.err());
+  const auto status = program.wait_for_exit(15s);
+  ASSERT_TRUE(status);
+  EXPECT_NE(*status, 0);
+  const std::string err = read_text(start.err());
+  EXPECT_TRUE(err.starts_with("the window could not be opened: ")) << err;
+  EXPECT_NE(err.find("Io"), std::string::npos) << "the hook's error is named: " << err;
+  EXPECT_EQ(read_text(data / "instances/World/minecraft/saves/a/level.dat"), "world");
 }

@@ -9,8 +9,10 @@
 
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
+#include "core/loaders/forge_installer.h"
 #include "tests/support/fake_game_process.h"
 #include "tests/unit/install/fake_game.h"
+#include "tests/unit/loaders/processor_step_java.h"
 #include "tests/unit/minecraft/test_launcher.h"
 #include "tests/unit/net/download_support.h"
 
@@ -19,6 +21,52 @@ using namespace vantorel_test;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kForgeVersion = "1.0";
+constexpr const char* kStepJar = "net.vantorel.test:step:1";
+constexpr const char* kHelperJar = "net.vantorel.test:helper:1";
+
+nlohmann::ordered_json served_library(FixtureServer& server, const std::string& name, const std::string& path,
+                                      const std::string& bytes) {
+  server.on("/maven/" + path, Answer::ok(bytes));
+  return {{"name", name},
+          {"downloads",
+           {{"artifact",
+             {{"path", path},
+              {"sha1", digest_of(bytes)},
+              {"size", bytes.size()},
+              {"url", server.url("/maven/" + path)}}}}}};
+}
+
+// A Forge installer for the fake game version whose one client step runs the
+// test processor with the given arguments and outputs; its jars come as
+// installer libraries from the server.
+void serve_forge_installer(FixtureServer& server, const Endpoints& endpoints,
+                           const nlohmann::ordered_json& args, const nlohmann::ordered_json& outputs) {
+  const ProcessorJars* jars = processor_jars();
+  ASSERT_NE(jars, nullptr);
+  const nlohmann::ordered_json profile = {
+      {"data", {{"MARK", {{"client", "'from the profile'"}, {"server", "'server side'"}}}}},
+      {"processors",
+       {{{"jar", kStepJar}, {"classpath", {kHelperJar}}, {"args", args}, {"outputs", outputs}},
+        {{"jar", kStepJar},
+         {"classpath", nlohmann::ordered_json::array()},
+         {"args", {"--exit", "3"}},
+         {"sides", {"server"}}}}},
+      {"libraries",
+       {served_library(server, kStepJar, "net/vantorel/test/step/1/step-1.jar", read_text(jars->step)),
+        served_library(server, kHelperJar, "net/vantorel/test/helper/1/helper-1.jar",
+                       read_text(jars->helper))}}};
+  const nlohmann::ordered_json version = {{"mainClass", "net.minecraftforge.test.Main"},
+                                          {"arguments", {{"game", {"--launchTarget", "forgeclient"}}}},
+                                          {"libraries", nlohmann::ordered_json::array()}};
+  const std::string installer =
+      zip_bytes({{"install_profile.json", profile.dump()}, {"version.json", version.dump()}});
+  const std::string url = forge_installer_url(endpoints, LoaderKind::Forge, kGameVersion, kForgeVersion);
+  const std::string path = url.substr(server.base().size());
+  server.on(path, Answer::ok(installer));
+  server.on(path + ".sha1", Answer::ok(digest_of(installer)));
+}
 
 bool has_stage(const std::vector<Report>& reports, JobStage stage) {
   return std::any_of(reports.begin(), reports.end(), [&](const Report& r) { return r.stage == stage; });
@@ -163,6 +211,98 @@ TEST_F(InstallTest, AFabricInstanceRunsWithTheMergedVersion) {
   EXPECT_FALSE(fs::exists(plain_library())) << "replaced by the loader's release";
   EXPECT_TRUE(fs::is_directory(data / "instances/fabric/minecraft/mods"));
   EXPECT_TRUE(load_instance(data, "fabric")->installed);
+}
+
+// The runtime's java leaves a trace in the folder it runs in, so a test sees
+// that the installer steps ran with it.
+constexpr const char* kTracingJava = "#!/bin/sh\necho ran >> \"$PWD/runtime-java-ran\"\nexec java \"$@\"\n";
+
+TEST_F(InstallTest, AForgeInstanceRunsItsInstallerStepsAfterTheDownload) {
+  if (!processor_jars()) GTEST_SKIP() << "no JDK on this machine";
+  game.java = kTracingJava;
+  game.publish();
+  const std::string patched = "patched client";
+  serve_forge_installer(server, launcher.endpoints(),
+                        {"--append", "{ROOT}/runs.log", "{MARK}", "--write", "{ROOT}/out/client.jar", patched,
+                         "--helper", "{ROOT}/helper.txt"},
+                        {{"{ROOT}/out/client.jar", digest_of(patched)}});
+  save_test_instance(data, "forge", Loader{LoaderKind::Forge, kForgeVersion});
+  const fs::path folder = data / "versions" / (std::string("forge-") + kForgeVersion + "-" + kGameVersion);
+
+  auto version = run_install("forge", false);
+  ASSERT_TRUE(version) << version.error().message();
+  EXPECT_EQ(version->main_class, "net.minecraftforge.test.Main");
+  EXPECT_EQ(read_text(folder / "out/client.jar"), patched);
+  EXPECT_EQ(read_text(folder / "helper.txt"), "from the helper jar")
+      << "the helper jar was fetched and on the class path";
+  EXPECT_EQ(read_text(folder / "runs.log"), "from the profile\n") << "the server-side step never runs";
+  EXPECT_EQ(read_text(folder / "runtime-java-ran"), "ran\n");
+  EXPECT_TRUE(fs::exists(folder / "patched"));
+  EXPECT_TRUE(fs::is_directory(data / "instances/forge/minecraft/mods"));
+  EXPECT_TRUE(load_instance(data, "forge")->installed);
+
+  // The marker makes the next installation pass the steps by.
+  fs::remove(folder / "out/client.jar");
+  ASSERT_TRUE(run_install("forge", false));
+  EXPECT_EQ(read_text(folder / "runs.log"), "from the profile\n");
+  EXPECT_FALSE(fs::exists(folder / "out/client.jar"));
+
+  // A repair runs a step again only when its output is missing or changed.
+  ASSERT_TRUE(run_install("forge", true));
+  EXPECT_EQ(read_text(folder / "runs.log"), "from the profile\nfrom the profile\n");
+  EXPECT_EQ(read_text(folder / "out/client.jar"), patched);
+  ASSERT_TRUE(run_install("forge", true));
+  EXPECT_EQ(read_text(folder / "runs.log"), "from the profile\nfrom the profile\n");
+}
+
+TEST_F(InstallTest, AFailingInstallerStepFailsTheInstallWithItsOutput) {
+  if (!processor_jars()) GTEST_SKIP() << "no JDK on this machine";
+  game.java = kTracingJava;
+  game.publish();
+  serve_forge_installer(server, launcher.endpoints(),
+                        {"--err", "no mappings for this version", "--exit", "1"},
+                        nlohmann::ordered_json::object());
+  save_test_instance(data, "forge", Loader{LoaderKind::Forge, kForgeVersion});
+  const fs::path folder = data / "versions" / (std::string("forge-") + kForgeVersion + "-" + kGameVersion);
+
+  auto result = run_install("forge", false);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(kind_and_text(result.error()),
+            std::pair(ErrorKind::LoaderInstall, std::string(kStepJar) + "\nno mappings for this version"));
+  EXPECT_FALSE(fs::exists(folder / "patched"));
+  EXPECT_FALSE(load_instance(data, "forge")->installed);
+  EXPECT_FALSE(launcher.install_lock().is_locked());
+}
+
+TEST_F(InstallTest, CancellingDuringAnInstallerStepReleasesTheLockWithoutAMarker) {
+  if (!processor_jars()) GTEST_SKIP() << "no JDK on this machine";
+  game.java = kTracingJava;
+  game.publish();
+  serve_forge_installer(
+      server, launcher.endpoints(),
+      {"--write", "{ROOT}/started", "yes", "--sleep", "60000", "--write", "{ROOT}/finished", "yes"},
+      nlohmann::ordered_json::object());
+  save_test_instance(data, "forge", Loader{LoaderKind::Forge, kForgeVersion});
+  const fs::path folder = data / "versions" / (std::string("forge-") + kForgeVersion + "-" + kGameVersion);
+
+  std::stop_source stop;
+  std::optional<Result<minecraft::Version>> result;
+  std::thread installer([&] { result = install::install(launcher, "forge", {}, false, stop.get_token()); });
+  for (int i = 0; i < 3000 && !fs::exists(folder / "started"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(folder / "started")) << "the step never ran";
+  EXPECT_TRUE(launcher.install_lock().is_locked()) << "the step runs under the lock";
+  stop.request_stop();
+  installer.join();
+
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error().kind(), ErrorKind::Cancelled);
+  EXPECT_FALSE(launcher.install_lock().is_locked());
+  EXPECT_FALSE(fs::exists(folder / "patched"));
+  EXPECT_FALSE(fs::exists(folder / "finished"));
+  EXPECT_FALSE(load_instance(data, "forge")->installed);
+  // Nothing of the stopped step holds the lock: another installation goes through.
+  EXPECT_TRUE(run_install("alpha", false));
 }
 
 TEST_F(InstallTest, ARunningGameIsRefusedWithoutWaitingForTheLock) {

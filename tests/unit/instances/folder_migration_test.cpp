@@ -123,3 +123,28 @@ TEST_F(FolderMigration, BrokenInstancesAreLeftAlone) {
   ASSERT_TRUE(migrate_instance_folders(data()));
   EXPECT_TRUE(fs::exists(dir_ / "instances/bad-0000000d/instance.json"));
 }
+
+TEST_F(FolderMigration, ASaveThatFailsStopsTheMigrationAndLosesNothing) {
+  make_instance("older-0000000a", "Older", 1);
+  make_instance("newer-0000000b", "Newer", 2);
+  write_text(dir_ / "instances/newer-0000000b/minecraft/saves/world/level.dat", "world");
+  // The record's temporary name is taken by a folder, so the record cannot be written.
+  fs::create_directories(dir_ / "instances/newer-0000000b/instance.json.tmp");
+
+  const auto status = migrate_instance_folders(data());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind(), ErrorKind::Io);
+  // The newer instance comes first: its folder moved with everything in it,
+  // and it still reads under its new folder name.
+  EXPECT_EQ(vantorel_test::read_text(dir_ / "instances/Newer/minecraft/saves/world/level.dat"), "world");
+  const auto moved = load_instance(data(), "Newer");
+  ASSERT_TRUE(moved) << moved.error().message();
+  EXPECT_EQ(moved->name, "Newer");
+  // The migration stopped there: the older one waits under its old id.
+  EXPECT_EQ(ids(), (std::vector<std::string>{"Newer", "older-0000000a"}));
+
+  // The next start moves what is left.
+  ASSERT_TRUE(migrate_instance_folders(data()));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"Newer", "Older"}));
+  EXPECT_EQ(load_instance(data(), "Older")->name, "Older");
+}

@@ -9,6 +9,7 @@
 
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
+#include "core/minecraft/java.h"
 #include "tests/support/temp_dir.h"
 
 namespace vantorel_test {
@@ -61,8 +62,20 @@ public class FixtureGame {
         Thread.sleep(800);
         System.exit(0);
         break;
-      default:
+      case "silent":
         Thread.sleep(120000);
+        break;
+      default: {
+        // Started by a real version document: record what the game was given.
+        Files.write(Paths.get("arguments.txt"), Arrays.asList(args));
+        StringBuilder properties = new StringBuilder();
+        for (String name : new String[] {"java.class.path", "java.library.path", "user.dir",
+                                         "minecraft.launcher.brand", "minecraft.launcher.version"}) {
+          properties.append(name).append('=').append(System.getProperty(name, "")).append('\n');
+        }
+        Files.writeString(Paths.get("properties.txt"), properties.toString());
+        System.exit(7);
+      }
     }
   }
 }
@@ -102,7 +115,7 @@ launcher_core::minecraft::Version fixture_version(const std::string& mode) {
   launcher_core::minecraft::Version version;
   version.id = kFixtureGameVersion;
   version.type = "release";
-  version.main_class = "FixtureGame";
+  version.main_class = kFixtureMainClass;
   version.java_version = launcher_core::minecraft::JavaVersion{kFixtureComponent};
   version.arguments.jvm = {Argument{"-cp"}, Argument{"${classpath}"}};
   version.arguments.game = {Argument{mode}};
@@ -114,24 +127,42 @@ void link_system_java(const fs::path& java) {
   fs::create_symlink("/usr/bin/java", java);
 }
 
-launcher_core::Instance install_fixture_game(const fs::path& data, const std::string& id) {
-  const fs::path version_folder = data / "versions" / kFixtureGameVersion;
+launcher_core::Instance install_fixture_game(const fs::path& data, const std::string& id,
+                                             const launcher_core::minecraft::Version& version) {
+  const fs::path version_folder = data / "versions" / version.id;
   fs::create_directories(version_folder / "natives");
   EXPECT_TRUE(launcher_core::write_file(version_folder / "client.jar", fixture_game_jar()));
-  const fs::path java = data / "runtimes" / kFixtureComponent / "bin" / "java";
+  const fs::path java =
+      data / "runtimes" / launcher_core::minecraft::runtime_component(version) / "bin" / "java";
   if (!fs::exists(java)) link_system_java(java);
   fs::create_directories(data / "instances" / id / "minecraft");
 
   launcher_core::Instance instance;
   instance.id = id;
   instance.name = "Instance " + id;
-  instance.minecraft = kFixtureGameVersion;
+  instance.minecraft = version.id;
   instance.memory_mb = 256;
   instance.created = 1700000000;
   instance.installed = true;
   auto saved = launcher_core::save_instance(data, instance);
   EXPECT_TRUE(saved) << saved.error().message();
   return instance;
+}
+
+launcher_core::Instance install_fixture_game(const fs::path& data, const std::string& id) {
+  return install_fixture_game(data, id, fixture_version("silent"));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    out.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
 }
 
 launcher_core::GameSession fixture_session() {

@@ -14,6 +14,9 @@
 //               error and exits with 3
 //   exit0       exits with 0 at once
 //   late-exit   exits with 0 after 800 ms, writing nothing
+//   anything else (a real document's first game argument) writes its
+//               arguments, one a line, to arguments.txt and some system
+//               properties (name=value) to properties.txt, then exits with 7
 
 #include <sys/types.h>
 
@@ -29,6 +32,8 @@ namespace vantorel_test {
 
 inline constexpr const char* kFixtureGameVersion = "1.0-fixture";
 inline constexpr const char* kFixtureComponent = "java-fixture";
+inline constexpr const char* kFixtureMainClass = "FixtureGame";
+inline constexpr int kRecordedExit = 7;
 
 // The jar's bytes; built once per machine and kept in the temporary folder.
 const std::string& fixture_game_jar();
@@ -38,6 +43,12 @@ launcher_core::minecraft::Version fixture_version(const std::string& mode);
 
 // Lays the version folder, the runtime and the instance record out under data.
 launcher_core::Instance install_fixture_game(const std::filesystem::path& data, const std::string& id);
+// The same for another version, whose client jar is the fixture game.
+launcher_core::Instance install_fixture_game(const std::filesystem::path& data, const std::string& id,
+                                             const launcher_core::minecraft::Version& version);
+
+// The text's lines; a final line break opens no further line.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The runtime's bin/java as a link to the system java.
 void link_system_java(const std::filesystem::path& java);

@@ -46,18 +46,6 @@ class GameProcessTest : public ::testing::Test {
   GameReaper reaper;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = text.find('\n', at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST_F(GameProcessTest, WindowShownAfterAFreshLogMark) {

@@ -19,6 +19,7 @@ namespace {
 //   --out TEXT          print TEXT to standard output without a line break
 //   --err TEXT          print TEXT and a line break to standard error
 //   --exit CODE         end with CODE
+//   --sleep MS          wait MS milliseconds
 constexpr const char* kStepSource = R"(package net.vantorel.testing.processors;
 
 import java.nio.charset.StandardCharsets;
@@ -52,6 +53,7 @@ public class AnInstallerStepWithAVeryLongClassName {
         case "--out": System.out.print(a[i + 1]); System.out.flush(); i += 1; break;
         case "--err": System.err.println(a[i + 1]); i += 1; break;
         case "--exit": System.out.flush(); System.exit(Integer.parseInt(a[i + 1])); break;
+        case "--sleep": Thread.sleep(Long.parseLong(a[i + 1])); i += 1; break;
         default: break;
       }
     }
