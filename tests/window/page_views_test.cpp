@@ -105,7 +105,10 @@ TEST_F(ViewsTest, EveryViewFitsTheWindowInBothLanguagesAtBothSizes) {
             "probe.render.render(); await probe.frames();"
             "const view = document.getElementById('view'); const welcome = "
             "document.querySelector('.welcome');"
+            // The look tab's preview is a zoomed-down copy of the page; WebKit
+            // reports the boxes inside a zoomed element in unzoomed units.
             "const wide = [...document.querySelectorAll('#view *, .welcome *')].filter(e => {"
+            " if (e.closest('.stage-window')) return false;"
             " const r = e.getBoundingClientRect(); return r.width > 0 && r.right > window.innerWidth + 1; })"
             " .map(e => e.tagName + '.' + e.className).slice(0, 3);"
             "return { overflow: view.scrollWidth - view.clientWidth, wide,"

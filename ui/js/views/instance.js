@@ -8,7 +8,7 @@ import { capturesOf, findInstance, isCreator, state } from '../state.js';
 import { captureGrid } from './captures.js';
 import { contentTab, remoteContentTab } from './content.js';
 import { library } from './library.js';
-import { lookStage, lookTab } from './look.js';
+import { lookStage, lookTab, previewHead } from './look.js';
 
 // A joined instance shows its creator's content only when it is public.
 export function tabsOf(instance) {
@@ -110,7 +110,7 @@ export function instance({ id, tab }) {
   // The look tab shows the head inside the preview stage it restyles.
   const editing = current === 'look' && !shown.remote;
   return html`<div class="page">
-    ${editing ? lookStage(shown, head(shown)) : head(shown)}
+    ${editing ? lookStage(shown, previewHead(shown)) : head(shown)}
     <nav class="tabs">${tabs.map(
       (name) => html`<button type="button" data-action="tab" data-tab="${name}" ${name === current && html`aria-current="page"`}>${t(`tabs.${name}`)}</button>`,
     )}</nav>

@@ -6,8 +6,8 @@ import { html } from '../html.js';
 import { t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { leastZoom } from '../look.js';
-import { segmented, switcher } from '../parts.js';
-import { colorOr, colorsOf, gradientOf, presets } from '../theme.js';
+import { segmented, switcher, tile } from '../parts.js';
+import { banner, colorOr, colorsOf, gradientOf, logo, lookStyle, presets } from '../theme.js';
 
 const BACKGROUNDS = ['none', 'color', 'gradient', 'effect', 'image'];
 const FITS = ['cover', 'contain', 'tile'];
@@ -163,3 +163,16 @@ export function lookStage(instance, head) {
     </div>
   </div>`;
 }
+
+// The head as the preview stage moves and restyles it: the look, banner, icon
+// and title, each a control of the editor.
+export const previewHead = (instance) => {
+  const { theme } = instance;
+  const framed = Boolean(themeUrl(instance, 'banner'));
+  const classes = ['instance-head', `align-${theme.title.align}`, framed && 'with-banner', framed && 'movable'];
+  return html`<div class="${classes.filter(Boolean).join(' ')}" style="${lookStyle(theme)}">
+    ${banner(instance)}
+    <button type="button" class="edit-icon" data-action="theme-image" data-slot="icon" aria-label="${t('changeIcon')}" title="${t('changeIcon')}">${tile(instance, 92)}</button>
+    <div class="title"><h1>${logo(instance)}</h1></div>
+  </div>`;
+};
