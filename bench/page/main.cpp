@@ -18,7 +18,7 @@ using namespace vantorel_test;
 int main() {
   constexpr int kInstances = 300;
   constexpr int kRenders = 1000;
-  constexpr int kLaidOut = 100;
+  constexpr int kLaidOut = 20;
   TempDir home;
   const auto data = home / "data";
   write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
@@ -56,6 +56,10 @@ int main() {
       "state.route = {{ view: 'instance', id: first.id, tab: 'content' }}; const content = timed();"
       "return {{ library, content, rows: document.querySelectorAll('.content-tab .item').length }};",
       kLaidOut));
+  if (!laid_out.is_object() || !laid_out["content"].is_number()) {
+    std::fprintf(stderr, "the timed redraws did not answer: %s\n", laid_out.dump().c_str());
+    return 1;
+  }
   std::printf("instances listed: %d\n", start_up["instances"].get<int>());
   std::printf("bootstrap answer to first full render: %.1f ms\n", start_up["ms"].get<double>());
   std::printf("render() of the library, mean of %d runs: %.3f ms\n", kRenders, renders.get<double>());

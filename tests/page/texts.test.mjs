@@ -83,3 +83,21 @@ test('every error code the backend answers has a text in both languages', () => 
     assert.equal(typeof table.errors.unknown, 'string');
   }
 });
+
+test('every text the page asks for by a written key exists in English', async () => {
+  const { readdirSync } = await import('node:fs');
+  const root = new URL('../../ui/js/', import.meta.url);
+  const sources = (dir) =>
+    readdirSync(new URL(dir, root), { withFileTypes: true }).flatMap((entry) =>
+      entry.isDirectory() ? sources(`${dir}${entry.name}/`) : entry.name.endsWith('.js') ? [`${dir}${entry.name}`] : [],
+    );
+  const missing = [];
+  for (const file of sources('')) {
+    for (const [, key] of readFileSync(new URL(file, root), 'utf8').matchAll(/\bt\('([a-zA-Z.]+)'/g)) {
+      let entry = en;
+      for (const step of key.split('.')) entry = entry?.[step];
+      if (entry === undefined) missing.push(`${file}: ${key}`);
+    }
+  }
+  assert.deepEqual(missing, []);
+});

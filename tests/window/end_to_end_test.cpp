@@ -12,8 +12,10 @@
 #include "core/accounts/keyring_vault.h"
 #include "core/accounts/vault.h"
 #include "core/instances/instance_store.h"
+#include "core/net/form_encoding.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/accounts/services_fixture.h"
 #include "tests/unit/install/fake_game.h"
 #include "tests/unit/launch/fixture_game.h"
 #include "tests/unit/net/download_support.h"
@@ -410,4 +412,79 @@ TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
   EXPECT_TRUE(std::filesystem::exists(data / "instances/alpha/minecraft/seen.txt")) << "the game ran";
   save_screenshot(*session, "e2e-played");
   EXPECT_TRUE(vault->remove(account));
+}
+
+namespace {
+
+// The desktop's browser for the program of one test: a handler of http
+// addresses that fetches the page and follows its redirect, as a user who
+// signs in on the service's page would.
+// The decoded value of one key of a raw query, empty when it is absent.
+std::string query_value(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const auto piece = query.substr(0, amp);
+    const auto eq = piece.find('=');
+    if (eq != std::string_view::npos && launcher_core::form_decode(piece.substr(0, eq)) == key) {
+      return launcher_core::form_decode(piece.substr(eq + 1));
+    }
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return {};
+}
+
+void install_browser(const std::filesystem::path& home) {
+  const auto script = home / "browser.sh";
+  write_text(script, "#!/bin/sh\nexec curl --silent --location --max-time 20 --output /dev/null \"$1\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  write_text(home / "xdg/applications/test-browser.desktop",
+             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
+                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+  const std::string defaults =
+      "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+      "x-scheme-handler/https=test-browser.desktop\n";
+  write_text(home / ".config/mimeapps.list", defaults);
+  write_text(home / "xdg/applications/mimeapps.list", defaults);
+}
+
+}  // namespace
+
+// Needs the desktop keyring of the test session, where the tokens are kept.
+TEST(EndToEndTest, TheWelcomeSignsInThroughTheSignInServices) {
+  TempDir home;
+  ServicesFixture services;
+  FixtureServer& server = services.server;
+  // The sign-in page: straight back to the program with a code and the state it sent.
+  server.handle("/consumers/oauth2/v2.0/authorize", [](const LoggedRequest& request) {
+    Answer answer = Answer::status_only(302);
+    answer.headers.push_back(
+        {"Location", query_value(request.query, "redirect_uri") +
+                         "/?code=the-code&state=" + query_value(request.query, "state")});
+    return answer;
+  });
+  install_browser(home.path());
+  const auto data = home / "data";
+  auto session =
+      start_page(home.path(), data, {"--test-services", services_file(home.path(), server, true).string()});
+  ASSERT_TRUE(session) << read_text(home / "webdriver.log");
+  ASSERT_TRUE(session->click(".welcome [data-action=welcome-step][data-step=account]"));
+  ASSERT_TRUE(session->click(".welcome [data-action=sign-in]"));
+  const auto ended =
+      wait_for(*session,
+               "return document.querySelector('.welcome') ? null :"
+               " { toasts: [...document.querySelectorAll('#toasts p')].map(p => p.textContent),"
+               "   profile: document.querySelector('#side .profile strong')?.textContent ?? null }",
+               30);
+  ASSERT_TRUE(ended.is_object())
+      << session
+             ->execute(
+                 "return [...document.querySelectorAll('#toasts .toast')].map(t => t.textContent.trim())")
+             .dump();
+  EXPECT_EQ(ended["toasts"], json::array({"Signed in as Steve."}));
+  EXPECT_EQ(ended["profile"], "Steve");
+  const auto accounts = json::parse(read_text(data / "accounts.json"));
+  EXPECT_EQ(accounts["active"], kProfileId);
+  EXPECT_EQ(json::parse(read_text(data / "settings.json"))["welcomed"], true);
+  save_screenshot(*session, "e2e-signed-in");
+  EXPECT_TRUE(launcher_core::keyring_vault()->remove(kProfileId));
 }

@@ -360,3 +360,31 @@ TEST_F(DialogsTest, TheReportHeadingQuotesTheNameInEachLanguage) {
   EXPECT_EQ(seen, json::parse(R"({"en":"Report “<i>World</i>”","es":"Reportar «<i>World</i>»",
       "reasons":["malware","stolen","offensive","broken","other"],"id":"x"})"));
 }
+
+TEST_F(DialogsTest, OutsideTextInDialogsShowsAsText) {
+  const std::string hostile = R"("><img src=x onerror=alert(1)>)";
+  const auto seen =
+      page("const evil = " + json(hostile).dump() +
+           "; const dialog = document.getElementById('dialog'); const shown = {};"
+           "const instance = { ...probe.state.state.instances[0], name: evil, remote: { creator: evil } };"
+           "const previewed = probe.dialogs.openPreview(instance, { size: 2000000, mods: [{ title: evil, "
+           "version: evil,"
+           " icon: null, own: true }] });"
+           "shown.preview = [...dialog.querySelectorAll('h2, p, strong, small')].map(e => e.textContent);"
+           "dialog.querySelector('button[value=accept]').click(); shown.accepted = await previewed;"
+           "probe.dialogs.openFound([{ name: evil, instances: [{ name: evil, minecraft: evil, loader: "
+           "'fabric', path: evil }] }]);"
+           "shown.found = [...dialog.querySelectorAll('[data-launcher], strong')].map(e => e.textContent);"
+           "shown.path = dialog.querySelector('input[name=path]').value;"
+           "probe.dialogs.openMissing([{ name: evil, page: evil }]);"
+           "shown.missing = [dialog.querySelector('strong').textContent, "
+           "dialog.querySelector('[data-action=open-page]').dataset.address];"
+           "shown.injected = document.querySelectorAll('img[src=x]').length; dialog.close(); return shown;");
+  EXPECT_EQ(seen["preview"],
+            json({"Install “" + hostile + "”", "Created by " + hostile, "2 MB", hostile, hostile}));
+  EXPECT_EQ(seen["accepted"], true);
+  EXPECT_EQ(seen["found"], json({hostile, hostile}));
+  EXPECT_EQ(seen["path"], hostile);
+  EXPECT_EQ(seen["missing"], json({hostile, hostile}));
+  EXPECT_EQ(seen["injected"], 0);
+}
