@@ -12,6 +12,7 @@ packages=(
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader
   dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver
   curl aria2 time nodejs
+  unzip zip python3
 )
 if [ "${1:-}" = "--print" ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
