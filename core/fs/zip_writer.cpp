@@ -20,6 +20,7 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint32_t kUnixFileMode = S_IFREG | 0644;
+constexpr std::size_t kReadAhead = 256 * 1024;
 
 LauncherError writer_failure(zip_error_t* error) {
   if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
@@ -137,6 +138,8 @@ struct ZipWriter::EntrySource {
   std::shared_ptr<std::stop_token> stop;
   int fd = -1;
   zip_uint64_t offset = 0;
+  std::string ahead;  // bytes read from the file and not yet handed on
+  std::size_t ahead_at = 0;
   zip_error_t error;
 
   EntrySource() { zip_error_init(&error); }
@@ -147,6 +150,9 @@ struct ZipWriter::EntrySource {
   void close_file() {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    ahead.clear();
+    ahead.shrink_to_fit();
+    ahead_at = 0;
   }
 
   zip_int64_t read(void* data, zip_uint64_t length) {
@@ -161,14 +167,25 @@ struct ZipWriter::EntrySource {
       offset += count;
       return static_cast<zip_int64_t>(count);
     }
-    for (;;) {
-      const ssize_t got = ::read(fd, data, length);
-      if (got >= 0) return got;
-      if (errno != EINTR) {
+    if (ahead_at == ahead.size()) {
+      // The library asks for a few KiB at a time; reading ahead in larger
+      // blocks keeps the number of system calls down on large files.
+      ahead.resize(kReadAhead);
+      ssize_t got = 0;
+      do {
+        got = ::read(fd, ahead.data(), ahead.size());
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
         zip_error_set(&error, ZIP_ER_READ, errno);
         return -1;
       }
+      ahead.resize(static_cast<std::size_t>(got));
+      ahead_at = 0;
     }
+    const zip_uint64_t count = std::min<zip_uint64_t>(ahead.size() - ahead_at, length);
+    std::memcpy(data, ahead.data() + ahead_at, count);
+    ahead_at += count;
+    return static_cast<zip_int64_t>(count);
   }
 
   static zip_int64_t call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {

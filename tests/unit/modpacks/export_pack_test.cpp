@@ -375,7 +375,8 @@ TEST(ExportPackLarge, AnEntryOver4GiBRoundTrips) {
   std::string last;
   ASSERT_TRUE(archive->read_stream(*entry, [&](std::string_view piece) -> Status {
     read += piece.size();
-    last += piece;
+    if (piece.size() >= 64) last.clear();
+    last += piece.substr(piece.size() >= 64 ? piece.size() - 64 : 0);
     if (last.size() > 64) last.erase(0, last.size() - 64);
     return {};
   }));  // the reader checks the CRC-32 at the end
