@@ -37,7 +37,8 @@ int make(const fs::path& data, std::uint64_t bytes, std::uint64_t files) {
       for (int b = 0; b < 8 && at + b < each / 2; ++b) buffer[at + b] = static_cast<char>(word >> (8 * b));
     }
     for (std::uint64_t at = each / 2; at < each; ++at) buffer[at] = text[at % text.size()];
-    const fs::path folder = game / ("saves/world" + std::to_string(i % 20)) / ("region" + std::to_string(i % 50));
+    const fs::path folder =
+        game / ("saves/world" + std::to_string(i % 20)) / ("region" + std::to_string(i % 50));
     fs::create_directories(folder);
     std::ofstream(folder / ("r." + std::to_string(i) + ".mca"), std::ios::binary).write(buffer.data(), each);
   }

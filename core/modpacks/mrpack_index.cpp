@@ -43,7 +43,7 @@ nlohmann::json mrpack_index(const Instance& instance, const std::vector<ServedFi
   nlohmann::json listed = nlohmann::json::array();
   for (const ServedFile& file : files) listed.push_back(file_object(file));
   return {
-      {"formatVersion", 1}, {"game", "minecraft"},   {"versionId", "1.0.0"},
+      {"formatVersion", 1},    {"game", "minecraft"},        {"versionId", "1.0.0"},
       {"name", instance.name}, {"files", std::move(listed)}, {"dependencies", std::move(dependencies)},
   };
 }

@@ -71,7 +71,8 @@ void rename_stored_entry(const std::filesystem::path& archive, const std::string
 std::vector<LocalHeader> local_headers(const std::filesystem::path& archive) {
   const std::string bytes = read_text(archive);
   const auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(get_u16(bytes, at)) | (static_cast<std::uint32_t>(get_u16(bytes, at + 2)) << 16);
+    return static_cast<std::uint32_t>(get_u16(bytes, at)) |
+           (static_cast<std::uint32_t>(get_u16(bytes, at + 2)) << 16);
   };
   const auto u64 = [&](std::size_t at) { return u32(at) | (static_cast<std::uint64_t>(u32(at + 4)) << 32); };
   std::vector<LocalHeader> headers;

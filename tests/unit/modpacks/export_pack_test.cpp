@@ -4,10 +4,9 @@
 #include "core/modpacks/export_pack.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
@@ -221,7 +220,8 @@ TEST_F(ExportPack, OpensInInfoZipAndPython) {
       "    assert i.create_system == 3 and i.compress_type == 8, i\n"
       "    print(i.filename, i.file_size)\n";
   write_text(out_ / "check.py", script);
-  const std::string listed = run_output("python3 '" + (out_ / "check.py").string() + "' '" + target.string() + "'");
+  const std::string listed =
+      run_output("python3 '" + (out_ / "check.py").string() + "' '" + target.string() + "'");
   EXPECT_NE(listed.find("overrides/saves/World/region/r.0.0.mca 70000\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("exit 0"), std::string::npos) << listed;
 }
@@ -327,8 +327,9 @@ TEST_F(ExportPack, TheJobIsRefusedForARunningOrManagedInstance) {
   EXPECT_EQ(managed.error().kind(), ErrorKind::Managed);
   fixture_.make_running();
   std::vector<JobStage> stages;
-  const auto running = export_pack(fixture_.launcher(), "inst", out_ / "Pack.mrpack",
-                                   [&](JobStage stage, std::uint64_t, std::uint64_t) { stages.push_back(stage); });
+  const auto running =
+      export_pack(fixture_.launcher(), "inst", out_ / "Pack.mrpack",
+                  [&](JobStage stage, std::uint64_t, std::uint64_t) { stages.push_back(stage); });
   ASSERT_FALSE(running);
   EXPECT_EQ(running.error().kind(), ErrorKind::Running);
   EXPECT_TRUE(stages.empty());
@@ -387,8 +388,8 @@ TEST(ExportPackLarge, AnEntryOver4GiBRoundTrips) {
 TEST(PackTemporaryPath, ReplacesTheExtensionBesideTheTarget) {
   const std::vector<std::pair<fs::path, fs::path>> cases{
       {"/d/Pack.mrpack", "/d/Pack.mrpack.part"}, {"/d/Pack", "/d/Pack.mrpack.part"},
-      {"/d/Pack.zip", "/d/Pack.mrpack.part"},     {"/d/.hidden", "/d/.hidden.mrpack.part"},
-      {"/d/a.b.zip", "/d/a.b.mrpack.part"},       {"/d.x/Pack", "/d.x/Pack.mrpack.part"},
+      {"/d/Pack.zip", "/d/Pack.mrpack.part"},    {"/d/.hidden", "/d/.hidden.mrpack.part"},
+      {"/d/a.b.zip", "/d/a.b.mrpack.part"},      {"/d.x/Pack", "/d.x/Pack.mrpack.part"},
   };
   for (const auto& [target, temporary] : cases) EXPECT_EQ(pack_temporary_path(target), temporary) << target;
 }
