@@ -304,6 +304,13 @@ TEST_F(ExportPack, TheTemporaryFileNeverOutlivesAFailureAndTheTargetWaitsForTheR
     EXPECT_TRUE(target_kept);
     untouched();
   }
+  {  // content.json cannot be read: nothing is started
+    write_text(fixture_.data() / "instances/inst/content.json", "not a store");
+    const auto unreadable = write(out_ / "Pack.mrpack");
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().kind(), ErrorKind::Data);
+    untouched();
+  }
 }
 
 TEST_F(ExportPack, ATargetInsideTheGameFolderIsRefusedBeforeAnythingIsWritten) {
