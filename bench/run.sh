@@ -34,3 +34,6 @@ for _ in $(seq 100); do [ -f "$work/port" ] && [ -f "$work/tls-port" ] && break;
 
 # The page with a large data folder, in the real window under Xvfb.
 xvfb-run -a dbus-run-session -- ./build/release/bench/page/vantorel_page_bench
+
+# The pack export against zip -r -6.
+bash bench/export/run.sh

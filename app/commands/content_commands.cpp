@@ -65,11 +65,5 @@ BodyResult pick_files(const AppHandle& app) {
   }
   return chosen;
 }
-BodyResult pick_pack(bool, const AppHandle&) {
-  return not_available("pick_pack");
-}
-BodyResult export_pack(const Launcher&, Jobs&, const std::string&, const AppHandle&) {
-  return not_available("export");
-}
 
 }  // namespace vantorel::commands

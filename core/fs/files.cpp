@@ -128,6 +128,10 @@ std::string pretty_json(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string pretty_json(const nlohmann::json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string compact_json(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -141,7 +145,7 @@ Status write_json_atomic(const fs::path& path, const nlohmann::ordered_json& val
 }
 
 Status write_json_atomic(const fs::path& path, const nlohmann::json& value, Flush flush) {
-  return save_text(path, value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), flush);
+  return save_text(path, pretty_json(value), flush);
 }
 
 std::uint64_t unix_now() {

@@ -65,6 +65,7 @@ class PathLock {
 
 // Pretty JSON with two spaces, invalid UTF-8 replaced.
 std::string pretty_json(const nlohmann::ordered_json& value);
+std::string pretty_json(const nlohmann::json& value);
 // Compact JSON, invalid UTF-8 replaced.
 std::string compact_json(const nlohmann::ordered_json& value);
 std::string compact_json(const nlohmann::json& value);

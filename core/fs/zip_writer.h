@@ -4,10 +4,15 @@
 // rw-r--r--, so the same files always make the same archive, whoever writes
 // it and whenever. File entries are read from disk while the archive is
 // written, never held in memory whole.
+//
+// No entry tells the library its size before it is compressed, so the
+// library gives every local header the ZIP64 extra field: an entry may then
+// grow past 4 GiB while it is written, which a file that changes on disk, or
+// a very large world, can do.
 
-#include <deque>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,32 +24,50 @@ namespace launcher_core {
 
 class ZipWriter {
  public:
-  // Nothing is written before finish(). Io when the target's folder cannot take the archive.
+  // Nothing is written before finish(), which writes a temporary file beside
+  // the target and renames it onto the target. Io when the target's folder
+  // cannot take the archive.
   static Result<ZipWriter> create(const std::filesystem::path& target);
+  // The archive goes straight into this file, created or truncated now (mode
+  // 0666 less the umask) and filled by finish(); no other file is made. The
+  // file is the caller's: after a failed finish() it holds a partial archive
+  // to remove. A link at the path is refused (Io) rather than written through.
+  static Result<ZipWriter> create_in(const std::filesystem::path& file);
 
-  // An entry holding the file's content. The name must be a relative
-  // "/"-separated path that passes safe_relative_path (else its Data error),
-  // so every archive written here is one the reader extracts.
+  // finish() stops between two reads of an entry once a stop is requested,
+  // and fails with Cancelled.
+  void stop_on(std::stop_token stop);
+
+  // An entry holding the file's content, read when the archive is written; a
+  // link there is not followed (the write then fails). The name must be a
+  // relative "/"-separated path that passes safe_relative_path (else its Data
+  // error), so every archive written here is one the reader extracts.
   Status add_file(std::string_view name, const std::filesystem::path& source);
   // An entry holding these bytes, under the same rule for the name.
   Status add_bytes(std::string_view name, std::string bytes);
 
-  // Writes the archive to a temporary file beside the target and renames it
-  // onto the target, so a failure leaves the target as it was. Io on failure
-  // (a source file that cannot be read included).
+  // Writes the archive. Io when a source file or the archive cannot be read
+  // or written, Data when the library refuses the archive for a reason of
+  // its own, Cancelled after a stop.
   Status finish();
+
+  ZipWriter(ZipWriter&&) noexcept;
+  ZipWriter& operator=(ZipWriter&&) = delete;
+  ~ZipWriter();
 
  private:
   struct Discarder {
     void operator()(zip_t* archive) const;
   };
-  explicit ZipWriter(zip_t* archive) : archive_(archive) {}
+  struct EntrySource;
+  explicit ZipWriter(zip_t* archive);
+  Status add_source(std::string_view name, std::unique_ptr<EntrySource> source);
   // Gives the entry just added the fixed options.
   Status added(long long index);
 
   std::unique_ptr<zip_t, Discarder> archive_;
-  // The library reads added bytes only when the archive is written.
-  std::deque<std::string> buffers_;
+  // Shared with the entry sources, which the library reads only in finish().
+  std::shared_ptr<std::stop_token> stop_;
 };
 
 }  // namespace launcher_core

@@ -68,4 +68,46 @@ void rename_stored_entry(const std::filesystem::path& archive, const std::string
   });
 }
 
+std::vector<LocalHeader> local_headers(const std::filesystem::path& archive) {
+  const std::string bytes = read_text(archive);
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(get_u16(bytes, at)) |
+           (static_cast<std::uint32_t>(get_u16(bytes, at + 2)) << 16);
+  };
+  const auto u64 = [&](std::size_t at) { return u32(at) | (static_cast<std::uint64_t>(u32(at + 4)) << 32); };
+  std::vector<LocalHeader> headers;
+  std::size_t at = 0;
+  while (at + 30 <= bytes.size() && bytes.compare(at, 4, kLocal.signature) == 0) {
+    LocalHeader header;
+    header.method = get_u16(bytes, at + 8);
+    header.dos_time = get_u16(bytes, at + 10);
+    header.dos_date = get_u16(bytes, at + 12);
+    header.compressed32 = u32(at + 18);
+    header.uncompressed32 = u32(at + 22);
+    header.compressed = header.compressed32;
+    header.uncompressed = header.uncompressed32;
+    const std::size_t name_length = get_u16(bytes, at + 26);
+    const std::size_t extra_length = get_u16(bytes, at + 28);
+    header.name = bytes.substr(at + 30, name_length);
+    const std::size_t extra_end = at + 30 + name_length + extra_length;
+    if (extra_end > bytes.size()) throw std::runtime_error("a local header runs past the archive");
+    for (std::size_t field = at + 30 + name_length; field + 4 <= extra_end;) {
+      const std::uint16_t id = get_u16(bytes, field);
+      const std::uint16_t size = get_u16(bytes, field + 2);
+      if (id == 0x0001 && size >= 16) {
+        header.zip64 = true;
+        header.uncompressed = u64(field + 4);
+        header.compressed = u64(field + 12);
+      }
+      field += 4 + size;
+    }
+    headers.push_back(header);
+    at = extra_end + header.compressed;
+  }
+  if (at + 4 > bytes.size() || bytes.compare(at, 4, kCentral.signature) != 0) {
+    throw std::runtime_error("the local headers do not lead to the central directory");
+  }
+  return headers;
+}
+
 }  // namespace vantorel_test

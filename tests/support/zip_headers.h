@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vantorel_test {
 
@@ -18,5 +19,23 @@ void set_declared_size(const std::filesystem::path& archive, const std::string& 
 // writing library refuses, such as a duplicate or one holding a NUL.
 void rename_stored_entry(const std::filesystem::path& archive, const std::string& from,
                          const std::string& to);
+
+// One local header as stored, read in file order.
+struct LocalHeader {
+  std::string name;
+  std::uint16_t method = 0;
+  std::uint16_t dos_time = 0;
+  std::uint16_t dos_date = 0;
+  std::uint32_t compressed32 = 0;  // the 32-bit fields, 0xFFFFFFFF when ZIP64 holds the sizes
+  std::uint32_t uncompressed32 = 0;
+  bool zip64 = false;  // the ZIP64 extended-information extra field is there
+  std::uint64_t uncompressed = 0;
+  std::uint64_t compressed = 0;
+};
+
+// Walks the archive from its first byte, one local header and its data after
+// the other, as a streaming reader does. Throws unless the walk ends exactly
+// at the central directory.
+std::vector<LocalHeader> local_headers(const std::filesystem::path& archive);
 
 }  // namespace vantorel_test
