@@ -136,7 +136,10 @@ Status install_versions(const Launcher& launcher, std::string_view id, const std
     if (!kind) return fail(ErrorKind::Data, project->second.project_type);
     LC_TRY_ASSIGN(const modrinth::VersionFile file, modrinth::primary_file(version));
     LC_TRY_ASSIGN(const std::string name, safe_segment(file.filename));
-    const DownloadItem item{file.size, file.url, game / content_folder(*kind) / name, file.hashes.sha1};
+    // The repository's answer names its real file host; the address table
+    // keeps it as it stands unless that host was moved.
+    const DownloadItem item{file.size, launcher.endpoints().route(file.url), game / content_folder(*kind) / name,
+                            file.hashes.sha1};
     if (!is_file_current(item, true)) {
       std::atomic<std::uint64_t> received{0};
       LC_TRY(download_file(launcher.client(), item, received));

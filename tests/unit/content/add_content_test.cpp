@@ -79,6 +79,20 @@ TEST(AddContent, InstallsTheReleaseWithItsMissingDependencies) {
   EXPECT_EQ(versions_request, "game_versions=%5B%221.20.1%22%5D&loaders=%5B%22quilt%22%2C%22fabric%22%5D");
 }
 
+TEST(AddContent, FilesOnTheRepositorysHostComeThroughTheAddressTable) {
+  FixtureServer server;
+  FakeRepository repo(server);
+  repo.files_on_real_host = true;
+  repo.add_project("MOD", "Some Mod");
+  repo.add_version("MOD", "m1", "1.0", "release", "mod-1.jar", "mod one");
+  repo.serve();
+  ContentFixture f("1.20.1", "quilt", &server);
+  const auto added = add_project(f.launcher(), "inst", "MOD");
+  ASSERT_TRUE(added) << added.error().message();
+  EXPECT_EQ(read_text(f.file("mods/mod-1.jar")), "mod one");
+  EXPECT_EQ(server.count(FakeRepository::file_path("m1", "mod-1.jar")), 1u);
+}
+
 TEST(AddContent, InstalledDependenciesAreLeftAloneAndPinnedOnesFetchedById) {
   FixtureServer server;
   FakeRepository repo(server);

@@ -57,7 +57,7 @@ std::string FakeRepository::add_version(const std::string& project, const std::s
                                         const std::vector<FakeDependency>& deps) {
   const std::string sha1 = sha1_hex(bytes);
   versions_[id] = version_json(id, project, number, type,
-                               {{filename, sha1, file_url(id, filename), true, bytes.size()}}, deps);
+                               {{filename, sha1, files_on_real_host ? "https://cdn.modrinth.com" + file_path(id, filename) : file_url(id, filename), true, bytes.size()}}, deps);
   project_versions_[project].push_back(id);
   files_[file_path(id, filename)] = bytes;
   return sha1;

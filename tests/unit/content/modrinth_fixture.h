@@ -41,6 +41,11 @@ class FakeRepository {
  public:
   explicit FakeRepository(FixtureServer& server) : server_(server) {}
 
+  // Versions added from here on name their files on the repository's real
+  // file host, as the real answers do; the launcher's address table must
+  // bring such addresses to the server.
+  bool files_on_real_host = false;
+
   void add_project(const std::string& id, const std::string& title, const std::string& type = "mod");
   // A version with one primary file served by the server; answers the file's sha1.
   std::string add_version(const std::string& project, const std::string& id, const std::string& number,

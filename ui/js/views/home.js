@@ -2,16 +2,17 @@
 import { captureUrl, themeUrl } from '../api.js';
 import { html } from '../html.js';
 import { t } from '../i18n.js';
-import { bannerBox, playButton, summary, tile, titleText } from '../parts.js';
+import { bannerBox, playButton, summary, tile } from '../parts.js';
 import { capturesOf, isCreator, mainInstance, visibleInstances } from '../state.js';
 import { joinButton, library } from './library.js';
+import { themedBanner, themedStyle, themedTitle } from './themed.js';
 
 const RECENT_FOR_CREATORS = 3;
 
 // The banner, else the newest screenshot, behind the hero's text.
 function heroPicture(instance) {
   const banner = themeUrl(instance, 'banner');
-  if (banner) return bannerBox(banner, instance.theme?.banner?.frame);
+  if (banner) return themedBanner(instance, banner);
   const [newest] = capturesOf(instance.id);
   return newest ? bannerBox(captureUrl('full', instance.id, newest.file)) : null;
 }
@@ -30,11 +31,11 @@ export function home() {
   const others = visibleInstances().slice(1);
   const shown = creator ? others.slice(0, RECENT_FOR_CREATORS) : others;
   return html`<div class="page">
-    <section class="hero align-${align} ${picture && 'with-banner'}">
+    <section class="hero align-${align} ${picture && 'with-banner'}" style="${themedStyle(main)}">
       ${picture}
       <div class="hero-text">
         <small>${summary(main)}</small>
-        <h1>${titleText(main)}</h1>
+        <h1>${themedTitle(main)}</h1>
         <div class="inline">
           ${playButton(main, 'large')}
           <button type="button" class="button large" data-action="go" data-view="instance" data-id="${main.id}">${creator ? t('manage') : t('details')}</button>

@@ -3,12 +3,13 @@ import { themeUrl } from '../api.js';
 import { html } from '../html.js';
 import { dateTime, gigabytes, t } from '../i18n.js';
 import { icon } from '../icons.js';
-import { bannerBox, loaderName, memorySlider, played, playButton, tile, titleText } from '../parts.js';
+import { loaderName, memorySlider, played, playButton, tile } from '../parts.js';
 import { capturesOf, findInstance, isCreator, state } from '../state.js';
 import { captureGrid } from './captures.js';
 import { contentTab, remoteContentTab } from './content.js';
 import { library } from './library.js';
 import { lookStage, lookTab, previewHead } from './look.js';
+import { themedBanner, themedStyle, themedTitle } from './themed.js';
 
 // A joined instance shows its creator's content only when it is public.
 export function tabsOf(instance) {
@@ -19,14 +20,14 @@ export function tabsOf(instance) {
 }
 
 function heading(instance) {
-  if (instance.remote) return html`<h1>${titleText(instance)}</h1>`;
+  if (instance.remote) return html`<h1>${themedTitle(instance)}</h1>`;
   if (state.naming === instance.id) {
     const font = instance.theme?.title?.font ?? 'display';
     return html`<form data-form="rename" data-id="${instance.id}">
       <input class="name-input font-${font}" name="name" value="${instance.name}" maxlength="48" required autocomplete="off" spellcheck="false" aria-label="${t('name')}">
     </form>`;
   }
-  return html`<h1><button type="button" class="edit-name" data-action="edit-name" title="${t('changeName')}">${titleText(instance)}${icon('creator')}</button></h1>`;
+  return html`<h1><button type="button" class="edit-name" data-action="edit-name" title="${t('changeName')}">${themedTitle(instance)}${icon('creator')}</button></h1>`;
 }
 
 function details(instance) {
@@ -42,8 +43,8 @@ function head(instance) {
     ? tile(instance, 92)
     : html`<button type="button" class="edit-icon" data-action="theme-image" data-slot="icon" aria-label="${t('changeIcon')}" title="${t('changeIcon')}">${tile(instance, 92)}${icon('creator')}</button>`;
   const folderLabel = instance.remote ? t('openLogs') : t('openFolder');
-  return html`<header class="instance-head align-${align} ${banner && 'with-banner'}">
-    ${bannerBox(banner, instance.theme?.banner?.frame)}
+  return html`<header class="instance-head align-${align} ${banner && 'with-banner'}" style="${themedStyle(instance)}">
+    ${themedBanner(instance, banner)}
     ${icon92}
     <div class="title">${heading(instance)}<p class="details">${details(instance)}</p></div>
     <div class="play">
