@@ -12,9 +12,11 @@ const alex = skin('alex', { name: 'Alex', model: 'slim', fixed: true });
 const worn = skin('current', { name: 'Current skin', model: 'slim' });
 const saved = [skin('s1'), skin('s2')];
 
-function closet({ account = false, current = null, list = [], classics = [steve, alex], selected = 'current', capes = null, busy = false } = {}) {
+function closet({ account = false, current = null, list = [], classics = [steve, alex], selected = 'current', capes = null, busy = false, login = true } = {}) {
   setLanguage('en');
   Object.assign(state, {
+    loginConfigured: login,
+    signingIn: false,
     accounts: account ? { active: 'me', list: [{ id: 'me', name: 'Me', skin: null }] } : { active: null, list: [] },
     wardrobe: { id: account ? 'me' : null, capes },
     skins: { list, classics, current, cape: null, selected, busy },
@@ -82,6 +84,8 @@ test('the capes block: sign-in, loading, none owned, and the owned capes with th
   ];
   const cases = [
     ['no account', {}, { capes: [], signIn: 1, reload: [] }, /Sign in to use your skins and capes\./],
+    // Without a sign-in service the skins page says so, as the accounts view does.
+    ['no account, no sign-in', { login: false }, { capes: [], signIn: 0, reload: [] }, /Sign in to use your skins and capes\./],
     ['loading', { account: true }, { capes: [], signIn: 0, reload: ['enabled'] }, /Loading…/],
     ['no capes', { account: true, capes: [] }, { capes: [], signIn: 0, reload: ['enabled'] }, /Your account has no capes/],
     ['one active', { account: true, capes }, { capes: ['none', 'c1', 'c2*'], signIn: 0, reload: ['enabled'] }, /Migrator/],

@@ -132,6 +132,8 @@ TEST_F(SkinsTest, ThumbnailsShowTheFrontOfThePlayerWithItsOverlay) {
 TEST_F(SkinsTest, WithoutAnAccountThePageShowsTheSavedAndDefaultSkinsAndOffersSignIn) {
   const auto view = page(kTextures +
                          "probe.stub({ savedSkins: { answer: [kit.saved('s1', 'Mine')] }, wardrobe: { answer: null } });"
+                         // A program with a sign-in service, as a released one has.
+                         "probe.state.state.loginConfigured = true;"
                          "probe.state.state.route = { view: 'skins', id: null, tab: null }; probe.render.render();"
                          "await probe.closet.loadCloset(); return { ...kit.view(), wardrobe: probe.called('wardrobe').length,"
                          "  textures: probe.calls.filter(c => c[0] === 'texture').map(c => c[1]) };");

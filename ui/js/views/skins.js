@@ -6,6 +6,7 @@ import { t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { segmented } from '../parts.js';
 import { activeAccount, state } from '../state.js';
+import { signInControl } from './accounts.js';
 
 const pressed = (on) => (on ? 'true' : 'false');
 
@@ -35,10 +36,7 @@ function shelf(chosen) {
 function capes(signedIn) {
   const { capes: owned } = state.wardrobe;
   const { busy } = state.skins;
-  // Stands in for the accounts view's sign-in control until that view is drawn here.
-  if (!signedIn) {
-    return html`<div class="inline"><p class="value">${t('capesSignIn')}</p><button type="button" class="button primary" data-action="sign-in" ${state.signingIn && html`disabled`}>${t('signInMicrosoft')}</button></div>`;
-  }
+  if (!signedIn) return html`<div class="inline"><p class="value">${t('capesSignIn')}</p>${signInControl()}</div>`;
   if (owned === null) return html`<p class="value">${t('loading')}</p>`;
   if (owned.length === 0) return html`<p class="value">${t('noCapes')}</p>`;
   const none = !owned.some((cape) => cape.active);
