@@ -223,7 +223,7 @@ TEST_F(ActionsTest, ContentActionsWorkOnTheTabsInstanceAndKind) {
   for (const auto& row : rows) {
     // Each operation reloads the tab's list; every row starts from the same one.
     page(
-        "probe.calls = []; probe.state.state.content.items = window.items ??= "
+        "probe.calls = []; probe.state.state.content.items = window.items ?\?= "
         "probe.state.state.content.items;"
         "probe.state.state.content.updates = { 'a.zip': '2', 'c.zip': '3', 'm.jar': '4' }; return null;");
     check(row);
