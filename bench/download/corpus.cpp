@@ -79,13 +79,16 @@ std::string file_address(const FileSet& set, std::size_t index) {
 }
 
 std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std::string& base,
-                                                   const std::filesystem::path& dest) {
+                                                   const std::filesystem::path& dest, Layout layout) {
   std::vector<launcher_core::DownloadItem> items;
   for (std::size_t i = 0; i < set.count; ++i) {
     auto hasher = launcher_core::hasher_for_hex(40);
     hasher->update(file_bytes(set, i));
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::filesystem::path folder =
+        layout == Layout::OneFolder ? dest : dest / std::string{kHex[(i >> 4) & 15], kHex[i & 15]};
     items.push_back(
-        {set.size_of(i), base + file_address(set, i), dest / std::to_string(i), hasher->finish_hex()});
+        {set.size_of(i), base + file_address(set, i), folder / std::to_string(i), hasher->finish_hex()});
   }
   return items;
 }

@@ -37,9 +37,15 @@ std::string_view file_bytes(const FileSet& set, std::size_t index);
 // "/<set>/<index>"
 std::string file_address(const FileSet& set, std::size_t index);
 
+// Where the files of a set go: all in one folder, or spread over 256 folders
+// by the first two hexadecimal digits of their number, as the asset store
+// spreads its objects.
+enum class Layout { OneFolder, AssetFolders };
+
 // The set as download items under `dest`, with SHA-1 digests.
 std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std::string& base,
-                                                   const std::filesystem::path& dest);
+                                                   const std::filesystem::path& dest,
+                                                   Layout layout = Layout::OneFolder);
 
 // A list of items, one a line: size, digest, address, path, tab-separated.
 void write_manifest(const std::filesystem::path& file, const std::vector<launcher_core::DownloadItem>& items);

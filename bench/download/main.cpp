@@ -306,6 +306,15 @@ bool report_tls(const std::string& self, const std::string& base, const fs::path
   };
   const auto d = measure_tools(delayed_tools, dest, delayed, rounds, true);
   const long delayed_growth_kib = read_number(growth);
+  // Sixteen transfers giving names in one folder queue on the kernel's lock
+  // of that folder; the asset store spreads its objects over 256 folders.
+  const auto spread = bench::set_items(set, base, dest, bench::Layout::AssetFolders);
+  bench::write_manifest(work / "tls-spread.manifest", spread);
+  const std::vector<Tool> spread_tools = {
+      {"engine, files in 256 folders",
+       {self, "fetch", (work / "tls-spread.manifest").string(), roots.string(), growth.string()}},
+  };
+  const auto s = measure_tools(spread_tools, dest, spread, rounds, true);
   fs::remove_all(dest);
 
   const std::uint64_t bytes = set.total_bytes();
@@ -313,6 +322,7 @@ bool report_tls(const std::string& self, const std::string& base, const fs::path
              rounds);
   for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
   print_row(delayed_tools[0].name, d.at(delayed_tools[0].name), set.count, bytes);
+  print_row(spread_tools[0].name, s.at(spread_tools[0].name), set.count, bytes);
   const Figures& engine = f.at(tools[0].name);
   bool met = print_ratio("engine / curl, files/s", f.at(tools[1].name).seconds / engine.seconds, 2.0);
 
@@ -321,6 +331,9 @@ bool report_tls(const std::string& self, const std::string& base, const fs::path
   fmt::print("  {:<58} {:>6.3f} ms  (before {:.3f} ms, target at most a third: {})\n",
              "engine CPU time per file", cpu_per_file_ms, kCpuPerFileBeforeMs, cpu_met ? "met" : "NOT met");
   met &= cpu_met;
+  fmt::print("  {:<58} {:>6.3f} ms  (the same files in 256 folders, as the asset store lays them out)\n",
+             "engine CPU time per file, files in 256 folders",
+             s.at(spread_tools[0].name).cpu_seconds * 1000 / set.count);
 
   const double bound = 1.2 * set.count * kDelaySeconds / 16;
   const double delayed_seconds = d.at(delayed_tools[0].name).seconds;

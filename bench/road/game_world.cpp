@@ -18,7 +18,6 @@ using nlohmann::ordered_json;
 constexpr std::size_t kBufferBytes = 192u << 20;
 // Consecutive files start this far apart, so no two bodies are alike.
 constexpr std::size_t kStride = 40009;
-constexpr std::size_t kAssetObjects = 4000;
 
 ordered_json read_vendor(const std::string& name) {
   const std::string path = std::string(VANTOREL_REAL_FIXTURES_DIR) + "/vendor/" + name;

@@ -21,6 +21,7 @@ inline constexpr const char* kWorldVersion = "1.20.1";
 // The same version with a quarter of the asset objects, to see whether the
 // install's memory grows with the number of files.
 inline constexpr const char* kWorldQuarterVersion = "1.20.1-quarter";
+inline constexpr std::size_t kAssetObjects = 4000;
 
 class GameWorld {
  public:

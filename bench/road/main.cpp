@@ -164,7 +164,8 @@ int play_once(const std::string& base, const fs::path& data, const fs::path& out
     std::cerr << "play: cannot store the account\n";
     return 2;
   }
-  launcher_core::launch::PlayServices services{{vault, "01234567-89ab-cdef-0123-456789abcdef", unix_now}, "", {}, {}};
+  launcher_core::launch::PlayServices services{
+      {vault, "01234567-89ab-cdef-0123-456789abcdef", unix_now}, "", {}, {}};
 
   const double command = boot_seconds();
   auto played = launcher_core::launch::play_job(*launcher, services, kInstanceId, {});
@@ -308,6 +309,10 @@ int report(const std::string& base, const fs::path& work, int rounds) {
              bench::median(pick(quarter, &InstallRound::peak_kib)) / 1024, quarter_growth);
   fmt::print("  {:<44} {:>8.2f}x  (target flat, at most 1.25x + 4 MiB: {})\n", "growth, 4x the objects",
              full_growth / std::max(quarter_growth, 0.1), flat ? "met" : "NOT met");
+  const double extra_files = (bench::kAssetObjects - bench::kAssetObjects / 4.0);
+  fmt::print(
+      "  {:<44} {:>8.2f} KiB  (each file's address, path and digest, held while the list is fetched)\n",
+      "growth per asset object", (full_growth - quarter_growth) * 1024 / extra_files);
   met &= flat;
 
   const double start_ms = bench::median(to_start) * 1000;

@@ -28,7 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/window/child_process.h"
 
-    using namespace vantorel_test;
+using namespace vantorel_test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,12 +54,13 @@ int reference_window() {
   return 0;
 }
 
-long pss_kib(pid_t pid) {
+// One field of the process's memory totals ("Pss:", "Pss_Anon:"), in KiB.
+long rollup_kib(pid_t pid, const std::string& field) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string name;
   long value = 0;
   while (rollup >> name) {
-    if (name == "Pss:") {
+    if (name == field) {
       rollup >> value;
       return value;
     }
@@ -77,6 +78,9 @@ void process_tree(pid_t pid, std::vector<pid_t>& out) {
 struct Round {
   double shown_seconds;
   long pss_kib;
+  // Of it, the memory the processes made themselves; the rest is mapped
+  // files, the code of the libraries above all.
+  long anonymous_kib;
   std::string processes;
 };
 
@@ -89,37 +93,42 @@ Round measure(bench::WindowMapWatch& watch, const fs::path& program, const std::
   ChildProcess child(program, args, env, home / "stderr.log");
   if (!watch.wait_for_map(std::chrono::seconds(20)))
     throw std::runtime_error(program.string() + " showed no window; see " + (home / "stderr.log").string());
-  Round round{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0, ""};
+  Round round{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0, 0, ""};
   std::this_thread::sleep_for(kSettle);
   std::vector<pid_t> tree;
   process_tree(child.pid(), tree);
   for (const pid_t pid : tree) {
-    round.pss_kib += pss_kib(pid);
-    round.processes += (round.processes.empty() ? "" : ", ") + command_name(pid);
+    const long pss = rollup_kib(pid, "Pss:");
+    round.pss_kib += pss;
+    round.anonymous_kib += rollup_kib(pid, "Pss_Anon:");
+    round.processes += fmt::format("{}{} {:.0f} MB", round.processes.empty() ? "" : ", ", command_name(pid),
+                                   pss * 1024 / 1e6);
   }
   child.terminate();
   return round;
 }
 
 struct Figures {
-  double shown;  // median, s
-  double pss;    // median, MB
+  double shown;      // median, s
+  double pss;        // median, MB
+  double anonymous;  // median, MB
   std::string spread;
   std::string processes;
 };
 
 Figures rounds_of(const std::function<Round()>& one) {
-  std::vector<double> shown, pss;
+  std::vector<double> shown, pss, anonymous;
   std::string processes;
   for (int i = 0; i < kRounds; ++i) {
     const Round r = one();
     shown.push_back(r.shown_seconds);
     pss.push_back(r.pss_kib * 1024 / 1e6);
+    anonymous.push_back(r.anonymous_kib * 1024 / 1e6);
     processes = r.processes;
   }
   std::sort(shown.begin(), shown.end());
   std::sort(pss.begin(), pss.end());
-  return {shown[kRounds / 2], pss[kRounds / 2],
+  return {shown[kRounds / 2], pss[kRounds / 2], bench::median(anonymous),
           fmt::format("{:.0f}-{:.0f} ms, {:.0f}-{:.0f} MB", shown.front() * 1000, shown.back() * 1000,
                       pss.front(), pss.back()),
           processes};
@@ -132,6 +141,10 @@ bool print_case(const std::string& label, const Figures& f, const Figures& refer
              f.shown * 1000, f.shown / reference.shown, shown_met ? "met" : "NOT met");
   fmt::print("  {:<30} {:>6.0f} MB PSS   ({:.2f}x the bare window; target under 150 MB: {})\n", "", f.pss,
              f.pss / reference.pss, pss_met ? "met" : "NOT met");
+  fmt::print(
+      "  {:<30} {:>6.0f} MB of it made by the processes, {:.0f} MB mapped files (the bare window: {:.0f} MB, "
+      "{:.0f} MB)\n",
+      "", f.anonymous, f.pss - f.anonymous, reference.anonymous, reference.pss - reference.anonymous);
   fmt::print("  {:<30} {} [{}]\n", "", f.spread, f.processes);
   return shown_met && pss_met;
 }
@@ -161,9 +174,11 @@ int report() {
   ::getloadavg(load, 1);
   fmt::print("\nStart-up: exec to the window mapped, PSS {} s later, median of {} rounds, load {:.1f}\n",
              kSettle.count(), kRounds, load[0]);
-  fmt::print("  {:<30} {:>6.0f} ms shown\n  {:<30} {:>6.0f} MB PSS\n  {:<30} {} [{}]\n",
-             "bare GTK + WebKit window", reference.shown * 1000, "", reference.pss, "", reference.spread,
-             reference.processes);
+  fmt::print(
+      "  {:<30} {:>6.0f} ms shown\n  {:<30} {:>6.0f} MB PSS ({:.0f} MB made by the processes)\n  {:<30} {} "
+      "[{}]\n",
+      "bare GTK + WebKit window", reference.shown * 1000, "", reference.pss, reference.anonymous, "",
+      reference.spread, reference.processes);
   bool met = print_case("empty data folder", empty, reference);
   met &= print_case("300 instances", full, reference);
   return bench::print_verdict(met);
