@@ -290,6 +290,11 @@ int report(const std::string& base, const fs::path& work, int rounds) {
   fmt::print("  {:<44} {:>8.3f} s\n", "  checking", bench::median(pick(full, &InstallRound::checking)));
   fmt::print("  {:<44} {:>8.3f} s\n", "  downloading", downloading);
   fmt::print("  {:<44} {:>8.3f} s\n", "  file work", bench::median(pick(full, &InstallRound::finishing)));
+  // What the distance alone costs: 16 transfers in flight each wait once per
+  // file, and the documents are read one after another before them.
+  const double waits_floor = files * kDelaySeconds / 16 + waits;
+  fmt::print("  {:<44} {:>8.3f} s  ({} x 30 ms / 16 + {} x 30 ms; the install takes {:.2f}x that)\n",
+             "the waits alone", waits_floor, files, kDocumentRequests, wall / waits_floor);
   fmt::print("  {:<44} {:>8.3f} s\n", "curl --parallel-max 16, the same files", bench::median(curl));
   fmt::print("  {:<44} {:>8.2f}x\n", "install / curl (the install does more)", wall / bench::median(curl));
   const bool share_met = share < 0.10;

@@ -78,8 +78,9 @@ void process_tree(pid_t pid, std::vector<pid_t>& out) {
 struct Round {
   double shown_seconds;
   long pss_kib;
-  // Of it, the memory the processes made themselves; the rest is mapped
-  // files, the code of the libraries above all.
+  // Of it, memory backed by no file: the heaps, and the libraries' data
+  // that was relocated at load time. The rest is mapped files, the code of
+  // the libraries above all.
   long anonymous_kib;
   std::string processes;
 };
@@ -142,8 +143,8 @@ bool print_case(const std::string& label, const Figures& f, const Figures& refer
   fmt::print("  {:<30} {:>6.0f} MB PSS   ({:.2f}x the bare window; target under 150 MB: {})\n", "", f.pss,
              f.pss / reference.pss, pss_met ? "met" : "NOT met");
   fmt::print(
-      "  {:<30} {:>6.0f} MB of it made by the processes, {:.0f} MB mapped files (the bare window: {:.0f} MB, "
-      "{:.0f} MB)\n",
+      "  {:<30} {:>6.0f} MB of it anonymous, {:.0f} MB mapped files (the bare window: {:.0f} MB, {:.0f} "
+      "MB)\n",
       "", f.anonymous, f.pss - f.anonymous, reference.anonymous, reference.pss - reference.anonymous);
   fmt::print("  {:<30} {} [{}]\n", "", f.spread, f.processes);
   return shown_met && pss_met;
@@ -175,7 +176,7 @@ int report() {
   fmt::print("\nStart-up: exec to the window mapped, PSS {} s later, median of {} rounds, load {:.1f}\n",
              kSettle.count(), kRounds, load[0]);
   fmt::print(
-      "  {:<30} {:>6.0f} ms shown\n  {:<30} {:>6.0f} MB PSS ({:.0f} MB made by the processes)\n  {:<30} {} "
+      "  {:<30} {:>6.0f} ms shown\n  {:<30} {:>6.0f} MB PSS ({:.0f} MB anonymous)\n  {:<30} {} "
       "[{}]\n",
       "bare GTK + WebKit window", reference.shown * 1000, "", reference.pss, reference.anonymous, "",
       reference.spread, reference.processes);
