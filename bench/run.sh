@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs the benchmarks by hand (never in CI): the download engine against
-# `curl --parallel` and `aria2c` on a local server, and its verification of
-# files on disk against `xargs -P 8 sha1sum`. ROUNDS sets the rounds per tool.
+# Runs the benchmarks by hand (never in CI); bench/README.md says what each
+# measures. ROUNDS sets the rounds per tool. Every server listens on
+# 127.0.0.1 only and is stopped on the way out.
+#   bench/run.sh [download] [road] [startup] [page] [export]    (all five by default)
 set -euo pipefail
+selected=" ${*:-download road startup page export} "
+wants() { [[ "$selected" == *" $1 "* ]]; }
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh release >/dev/null
 bin="$(pwd)/build/release/bench/download/vantorel_download_bench"
+road="$(pwd)/build/release/bench/road/vantorel_road_bench"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench-XXXXXX")
 servers=()
@@ -26,14 +30,37 @@ cat /etc/ssl/certs/ca-certificates.crt "$work/cert.pem" > "$work/roots.pem"
 servers+=($!)
 "$bin" serve "$work/tls-port" "$work/cert.pem" "$work/key.pem" &
 servers+=($!)
-for _ in $(seq 100); do [ -f "$work/port" ] && [ -f "$work/tls-port" ] && break; sleep 0.05; done
-[ -f "$work/port" ] && [ -f "$work/tls-port" ] || { echo "the benchmark servers did not start" >&2; exit 1; }
+"$road" serve "$work/road-port" &
+servers+=($!)
+for _ in $(seq 400); do
+  [ -f "$work/port" ] && [ -f "$work/tls-port" ] && [ -f "$work/road-port" ] && break
+  sleep 0.05
+done
+[ -f "$work/port" ] && [ -f "$work/tls-port" ] && [ -f "$work/road-port" ] ||
+  { echo "the benchmark servers did not start" >&2; exit 1; }
 
-"$bin" report "http://127.0.0.1:$(cat "$work/port")" "$work" "${ROUNDS:-3}" \
-  "https://127.0.0.1:$(cat "$work/tls-port")" "$work/roots.pem"
+if wants download; then
+  "$bin" report "http://127.0.0.1:$(cat "$work/port")" "$work" "${ROUNDS:-3}" \
+    "https://127.0.0.1:$(cat "$work/tls-port")" "$work/roots.pem" || status=$?
+fi
+
+# A cold install of a real-shaped version from a distant host, then play.
+if wants road; then
+  "$road" report "http://127.0.0.1:$(cat "$work/road-port")" "$work" "${ROUNDS:-3}" || status=$?
+fi
+
+# Start-up of the program and its memory, in a display of its own.
+if wants startup; then
+  xvfb-run -a dbus-run-session -- ./build/release/bench/startup/vantorel_startup_bench || status=$?
+fi
 
 # The page with a large data folder, in the real window under Xvfb.
-xvfb-run -a dbus-run-session -- ./build/release/bench/page/vantorel_page_bench
+if wants page; then
+  xvfb-run -a dbus-run-session -- ./build/release/bench/page/vantorel_page_bench || status=$?
+fi
 
 # The pack export against zip -r -6.
-bash bench/export/run.sh
+if wants export; then
+  bash bench/export/run.sh || status=$?
+fi
+exit "${status:-0}"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,10 +20,27 @@ std::size_t stride(const FileSet& set) {
   return set.size >= (1u << 20) ? kLargeStride : kSmallStride;
 }
 
+std::size_t largest_size(const FileSet& set) {
+  return set.sizes.empty() ? set.size : *std::max_element(set.sizes.begin(), set.sizes.end());
+}
+
+FileSet make_asset_mix() {
+  const auto index_file =
+      std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) / "vendor/asset-index-legacy.json";
+  std::ifstream in(index_file);
+  if (!in) throw std::runtime_error("cannot read " + index_file.string());
+  const auto objects = nlohmann::json::parse(in).at("objects");
+  std::vector<std::size_t> one_index;
+  for (const auto& object : objects) one_index.push_back(object.at("size").get<std::size_t>());
+  FileSet set{"mix", 4000, 0};
+  for (std::size_t i = 0; i < set.count; ++i) set.sizes.push_back(one_index[i % one_index.size()]);
+  return set;
+}
+
 std::string make_corpus() {
-  const std::size_t length = std::max({kSmallFiles.size + kSmallFiles.count * kSmallStride,
-                                       kManyFiles.size + kManyFiles.count * kSmallStride,
-                                       kLargeFiles.size + kLargeFiles.count * kLargeStride});
+  std::size_t length = 0;
+  for (const FileSet* set : {&kSmallFiles, &kManyFiles, &kLargeFiles, &asset_mix_files()})
+    length = std::max(length, largest_size(*set) + set->count * stride(*set));
   std::string bytes(length, '\0');
   std::uint64_t x = 0x9e3779b97f4a7c15ull;
   for (std::size_t i = 0; i + 8 <= length; i += 8) {
@@ -36,13 +54,24 @@ std::string make_corpus() {
 
 }  // namespace
 
+std::uint64_t FileSet::total_bytes() const {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += size_of(i);
+  return total;
+}
+
+const FileSet& asset_mix_files() {
+  static const FileSet set = make_asset_mix();
+  return set;
+}
+
 std::string_view corpus() {
   static const std::string bytes = make_corpus();
   return bytes;
 }
 
 std::string_view file_bytes(const FileSet& set, std::size_t index) {
-  return corpus().substr(index * stride(set), set.size);
+  return corpus().substr(index * stride(set), set.size_of(index));
 }
 
 std::string file_address(const FileSet& set, std::size_t index) {
@@ -50,12 +79,16 @@ std::string file_address(const FileSet& set, std::size_t index) {
 }
 
 std::vector<launcher_core::DownloadItem> set_items(const FileSet& set, const std::string& base,
-                                                   const std::filesystem::path& dest) {
+                                                   const std::filesystem::path& dest, Layout layout) {
   std::vector<launcher_core::DownloadItem> items;
   for (std::size_t i = 0; i < set.count; ++i) {
     auto hasher = launcher_core::hasher_for_hex(40);
     hasher->update(file_bytes(set, i));
-    items.push_back({set.size, base + file_address(set, i), dest / std::to_string(i), hasher->finish_hex()});
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::filesystem::path folder =
+        layout == Layout::OneFolder ? dest : dest / std::string{kHex[(i >> 4) & 15], kHex[i & 15]};
+    items.push_back(
+        {set.size_of(i), base + file_address(set, i), folder / std::to_string(i), hasher->finish_hex()});
   }
   return items;
 }

@@ -5,13 +5,12 @@
 //   fetch <manifest> [<roots> <growth>] the engine downloads the listed files, trusting only the roots
 //                                      of that PEM file, and writes the growth of its peak memory (KiB)
 //   verify <manifest>                  the engine checks the listed files with their digests
-//   lists <base-url> <small|large|many> <dest> <prefix>
+//   lists <base-url> <small|large|many|mix> <dest> <prefix>
 //                                      writes <prefix>.manifest, .curl and .aria2 for manual runs
 //   report <base-url> <work> [rounds [<tls-base-url> <roots>]]
 //                                      runs every measurement and prints the table
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,11 +32,7 @@ using launcher_core::DownloadItem;
 
 namespace {
 
-long peak_kib_so_far() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+constexpr double kDelaySeconds = std::chrono::duration<double>(bench::kAnswerDelay).count();
 
 int fetch(const fs::path& manifest, const std::string& roots = {}, const fs::path& growth_file = {}) {
   const auto items = bench::read_manifest(manifest);
@@ -48,13 +43,14 @@ int fetch(const fs::path& manifest, const std::string& roots = {}, const fs::pat
     std::cerr << "fetch: " << client.error().debug() << '\n';
     return 2;
   }
-  const long before = peak_kib_so_far();
+  const long before = bench::peak_kib_so_far();
   auto result = launcher_core::download_all(**client, items, false, {});
   if (!result) {
     std::cerr << "fetch: " << result.error().debug() << '\n';
     return 1;
   }
-  if (!growth_file.empty()) std::ofstream(growth_file, std::ios::trunc) << peak_kib_so_far() - before << '\n';
+  if (!growth_file.empty())
+    std::ofstream(growth_file, std::ios::trunc) << bench::peak_kib_so_far() - before << '\n';
   return 0;
 }
 
@@ -80,11 +76,6 @@ struct Figures {
   long peak_kib = 0;       // largest of the rounds
   double cpu_seconds = 0;  // median of the rounds
 };
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 bool all_present(const std::vector<DownloadItem>& items) {
   return std::all_of(items.begin(), items.end(),
@@ -137,8 +128,8 @@ std::map<std::string, Figures> measure_tools(const std::vector<Tool>& tools, con
     }
   }
   for (auto& [name, f] : figures) {
-    f.seconds = median(times[name]);
-    f.cpu_seconds = median(cpu[name]);
+    f.seconds = bench::median(times[name]);
+    f.cpu_seconds = bench::median(cpu[name]);
   }
   return figures;
 }
@@ -166,39 +157,73 @@ struct SetTargets {
   double bytes_vs_aria2c;
 };
 
-bool report_set(const bench::FileSet& set, const std::string& label, const std::string& self,
-                const std::string& base, const fs::path& work, int rounds, const SetTargets& targets,
-                long& engine_peak) {
-  const fs::path dest = work / "dest";
-  const auto items = write_lists(set, base, dest, work / set.name);
-  const fs::path manifest = work / (set.name + ".manifest");
-  const fs::path curl_config = work / (set.name + ".curl");
-  const fs::path aria2_input = work / (set.name + ".aria2");
-
-  const std::vector<Tool> tools = {
-      {"engine (download_all)", {self, "fetch", manifest.string()}},
+// The tools that fetch a list: the engine, curl and aria2c, each with 16
+// transfers in flight.
+std::vector<Tool> fetch_tools(const std::string& self, const fs::path& work, const std::string& list,
+                              const fs::path& dest) {
+  return {
+      {"engine (download_all)", {self, "fetch", (work / (list + ".manifest")).string()}},
       {"curl --parallel --parallel-max 16",
        {"curl", "--parallel", "--parallel-max", "16", "-s", "-S", "--no-progress-meter", "--fail", "-K",
-        curl_config.string()}},
+        (work / (list + ".curl")).string()}},
       {"aria2c -j 16",
        {"aria2c", "-j", "16", "--no-conf", "-q", "--allow-overwrite=true", "--auto-file-renaming=false", "-d",
-        dest.string(), "-i", aria2_input.string()}},
+        dest.string(), "-i", (work / (list + ".aria2")).string()}},
   };
+}
+
+// `fastest_rate` is set to the bytes per second of the fastest tool.
+bool report_set(const bench::FileSet& set, const std::string& label, const std::string& self,
+                const std::string& base, const fs::path& work, int rounds, const SetTargets& targets,
+                long& engine_peak, double& fastest_rate) {
+  const fs::path dest = work / "dest";
+  const auto items = write_lists(set, base, dest, work / set.name);
+  const auto tools = fetch_tools(self, work, set.name, dest);
   const auto f = measure_tools(tools, dest, items, rounds, true);
   fs::remove_all(dest);
 
-  const std::uint64_t bytes = static_cast<std::uint64_t>(set.count) * set.size;
+  const std::uint64_t bytes = set.total_bytes();
   fmt::print("\n{}: {} files of {} KiB, median of {} rounds\n", label, set.count, set.size / 1024, rounds);
   for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
   const double engine = f.at(tools[0].name).seconds;
   const double curl = f.at(tools[1].name).seconds;
   const double aria2c = f.at(tools[2].name).seconds;
   engine_peak = f.at(tools[0].name).peak_kib;
+  fastest_rate = bytes / std::min({engine, curl, aria2c});
   bool met = true;
   met &= print_ratio("engine / curl, files/s", curl / engine, targets.files_vs_curl);
   met &= print_ratio("engine / aria2c, files/s", aria2c / engine, targets.files_vs_aria2c);
   met &= print_ratio("engine / curl, MB/s", curl / engine, targets.bytes_vs_curl);
   met &= print_ratio("engine / aria2c, MB/s", aria2c / engine, targets.bytes_vs_aria2c);
+  return met;
+}
+
+// A distant host: 30 ms before the first byte of every answer, files sized as
+// a real asset index sizes them. The floor is what 16 transfers in flight
+// allow: each waits out the delay once per file, and the bytes still have to
+// cross at the fastest rate this loopback showed in the large-file row.
+bool report_latency(const std::string& self, const std::string& base, const fs::path& work, int rounds,
+                    double loopback_rate) {
+  const bench::FileSet& set = bench::asset_mix_files();
+  const fs::path dest = work / "dest";
+  const auto items = write_lists(set, base + "/delayed", dest, work / set.name);
+  const auto tools = fetch_tools(self, work, set.name, dest);
+  const auto f = measure_tools(tools, dest, items, rounds, true);
+  fs::remove_all(dest);
+
+  const std::uint64_t bytes = set.total_bytes();
+  const double floor = set.count * kDelaySeconds / 16 + bytes / loopback_rate;
+  fmt::print(
+      "\n(e) latency: {} files sized as a real asset index ({:.0f} MB), 30 ms before each answer, "
+      "median of {} rounds\n",
+      set.count, bytes / 1e6, rounds);
+  for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
+  fmt::print("  {:<34} {:>8.3f} s   ({} x 30 ms / 16 + {:.0f} MB at {:.2f} GB/s)\n", "floor", floor,
+             set.count, bytes / 1e6, loopback_rate / 1e9);
+  const double engine = f.at(tools[0].name).seconds;
+  bool met = print_ratio("engine / curl", f.at(tools[1].name).seconds / engine, 1.0);
+  met &= print_ratio("engine / aria2c", f.at(tools[2].name).seconds / engine, 2.0);
+  met &= print_ratio("floor / engine (at least 1/1.2)", floor / engine, 1 / 1.2);
   return met;
 }
 
@@ -281,13 +306,23 @@ bool report_tls(const std::string& self, const std::string& base, const fs::path
   };
   const auto d = measure_tools(delayed_tools, dest, delayed, rounds, true);
   const long delayed_growth_kib = read_number(growth);
+  // Sixteen transfers giving names in one folder queue on the kernel's lock
+  // of that folder; the asset store spreads its objects over 256 folders.
+  const auto spread = bench::set_items(set, base, dest, bench::Layout::AssetFolders);
+  bench::write_manifest(work / "tls-spread.manifest", spread);
+  const std::vector<Tool> spread_tools = {
+      {"engine, files in 256 folders",
+       {self, "fetch", (work / "tls-spread.manifest").string(), roots.string(), growth.string()}},
+  };
+  const auto s = measure_tools(spread_tools, dest, spread, rounds, true);
   fs::remove_all(dest);
 
-  const std::uint64_t bytes = static_cast<std::uint64_t>(set.count) * set.size;
+  const std::uint64_t bytes = set.total_bytes();
   fmt::print("\n(d) TLS: {} files of {} KiB over https, median of {} rounds\n", set.count, set.size / 1024,
              rounds);
   for (const auto& tool : tools) print_row(tool.name, f.at(tool.name), set.count, bytes);
   print_row(delayed_tools[0].name, d.at(delayed_tools[0].name), set.count, bytes);
+  print_row(spread_tools[0].name, s.at(spread_tools[0].name), set.count, bytes);
   const Figures& engine = f.at(tools[0].name);
   bool met = print_ratio("engine / curl, files/s", f.at(tools[1].name).seconds / engine.seconds, 2.0);
 
@@ -296,8 +331,11 @@ bool report_tls(const std::string& self, const std::string& base, const fs::path
   fmt::print("  {:<58} {:>6.3f} ms  (before {:.3f} ms, target at most a third: {})\n",
              "engine CPU time per file", cpu_per_file_ms, kCpuPerFileBeforeMs, cpu_met ? "met" : "NOT met");
   met &= cpu_met;
+  fmt::print("  {:<58} {:>6.3f} ms  (the same files in 256 folders, as the asset store lays them out)\n",
+             "engine CPU time per file, files in 256 folders",
+             s.at(spread_tools[0].name).cpu_seconds * 1000 / set.count);
 
-  const double bound = 1.2 * set.count * 0.030 / 16;
+  const double bound = 1.2 * set.count * kDelaySeconds / 16;
   const double delayed_seconds = d.at(delayed_tools[0].name).seconds;
   const bool delay_met = delayed_seconds <= bound;
   fmt::print("  {:<58} {:>6.3f} s   (target at most 1.2 x {} x 30 ms / 16 = {:.2f} s: {})\n",
@@ -319,19 +357,21 @@ int report(const std::string& base, const fs::path& work, int rounds, const std:
              sysconf(_SC_NPROCESSORS_ONLN));
   long small_peak = 0;
   long large_peak = 0;
+  double small_rate = 0;
+  double loopback_rate = 0;
   bool met = true;
   met &= report_set(bench::kSmallFiles, "(a) small files", self, base, work, rounds, {2.0, 1.0, 0.0, 0.0},
-                    small_peak);
+                    small_peak, small_rate);
   met &= report_set(bench::kLargeFiles, "(b) large files", self, base, work, rounds, {0.0, 0.0, 1.0, 1.0},
-                    large_peak);
+                    large_peak, loopback_rate);
   met &= report_verify(self, work, rounds);
   if (!tls_base.empty()) met &= report_tls(self, tls_base, roots, work, rounds);
+  met &= report_latency(self, base, work, rounds, loopback_rate);
   fmt::print("\nengine peak memory: {:.1f} MiB on 16 KiB files, {:.1f} MiB on 20 MiB files ({})\n",
              small_peak / 1024.0, large_peak / 1024.0,
              large_peak < small_peak + 16 * 1024 ? "does not grow with file size" : "GROWS with file size");
   met &= large_peak < small_peak + 16 * 1024;
-  fmt::print("{}\n", met ? "all targets met" : "some targets NOT met");
-  return met ? 0 : 3;
+  return bench::print_verdict(met);
 }
 
 }  // namespace
@@ -347,6 +387,7 @@ int main(int argc, char** argv) {
     if (args.size() == 5 && args[0] == "lists") {
       const bench::FileSet& set = args[2] == "large"  ? bench::kLargeFiles
                                   : args[2] == "many" ? bench::kManyFiles
+                                  : args[2] == "mix"  ? bench::asset_mix_files()
                                                       : bench::kSmallFiles;
       write_lists(set, args[1], args[3], args[4]);
       return 0;
@@ -360,9 +401,9 @@ int main(int argc, char** argv) {
     std::cerr << "vantorel_download_bench: " << e.what() << '\n';
     return 1;
   }
-  std::cerr
-      << "usage: vantorel_download_bench serve <port-file> [<cert> <key>] | fetch <manifest> [<roots> "
-         "<growth-file>] | verify <manifest> | lists <base-url> <small|large|many> <dest> <prefix> | report "
-         "<base-url> <work-folder> [rounds [<tls-base-url> <roots>]]\n";
+  std::cerr << "usage: vantorel_download_bench serve <port-file> [<cert> <key>] | fetch <manifest> [<roots> "
+               "<growth-file>] | verify <manifest> | lists <base-url> <small|large|many|mix> <dest> <prefix> "
+               "| report "
+               "<base-url> <work-folder> [rounds [<tls-base-url> <roots>]]\n";
   return 2;
 }

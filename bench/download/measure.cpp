@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -48,6 +51,22 @@ Measured run_measured(const std::vector<std::string>& argv) {
   out.cpu_seconds = user + system;
   ::unlink(peak_file);
   return out;
+}
+
+long peak_kib_so_far() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int print_verdict(bool met) {
+  std::printf("%s\n", met ? "all targets met" : "some targets NOT met");
+  return met ? 0 : 3;
 }
 
 }  // namespace bench

@@ -17,31 +17,29 @@ namespace bench {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDelay{30};
-
 void route(httplib::Server& server, const FileSet& set) {
-  server.Get("(/delayed)?/" + set.name + R"(/(\d+))", [&set](const httplib::Request& req,
-                                                             httplib::Response& res) {
-    if (req.matches[1].matched) std::this_thread::sleep_for(kDelay);
-    const std::size_t index = std::stoul(req.matches[2]);
-    if (index >= set.count) {
-      res.status = 404;
-      return;
-    }
-    const std::string_view bytes = file_bytes(set, index);
-    // Straight from the shared bytes: the server copies nothing per request.
-    res.set_content_provider(bytes.size(), "application/octet-stream",
-                             [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(bytes.data() + offset,
-                                                 std::min<std::size_t>(length, 1 << 20));
-                             });
-  });
+  server.Get("(/delayed)?/" + set.name + R"(/(\d+))",
+             [&set](const httplib::Request& req, httplib::Response& res) {
+               if (req.matches[1].matched) std::this_thread::sleep_for(kAnswerDelay);
+               const std::size_t index = std::stoul(req.matches[2]);
+               if (index >= set.count) {
+                 res.status = 404;
+                 return;
+               }
+               const std::string_view bytes = file_bytes(set, index);
+               // Straight from the shared bytes: the server copies nothing per request.
+               res.set_content_provider(
+                   bytes.size(), "application/octet-stream",
+                   [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                     return sink.write(bytes.data() + offset, std::min<std::size_t>(length, 1 << 20));
+                   });
+             });
 }
 
 }  // namespace
 
 int serve(const std::filesystem::path& port_file, const std::filesystem::path& certificate,
-          const std::filesystem::path& key) {
+          const std::filesystem::path& key, const MoreRoutes& more_routes) {
   corpus();
   // Signals are taken by a thread of ours, not by a handler, so stopping the
   // server happens outside signal context. Threads started later inherit the mask.
@@ -74,6 +72,8 @@ int serve(const std::filesystem::path& port_file, const std::filesystem::path& c
   route(server, kSmallFiles);
   route(server, kLargeFiles);
   route(server, kManyFiles);
+  route(server, asset_mix_files());
+  if (more_routes) more_routes(server);
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::cerr << "cannot listen on 127.0.0.1\n";

@@ -21,8 +21,10 @@ int main() {
   constexpr int kLaidOut = 20;
   TempDir home;
   const auto data = home / "data";
-  write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-  for (int i = 0; i < kInstances; ++i) save_sample_instance(data, fmt::format("instance-{:03}", i), fmt::format("World {}", i));
+  write_text(data / "settings.json",
+             R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
+  for (int i = 0; i < kInstances; ++i)
+    save_sample_instance(data, fmt::format("instance-{:03}", i), fmt::format("World {}", i));
 
   const auto session = start_page(home.path(), data);
   if (!session) {
@@ -32,7 +34,8 @@ int main() {
   const auto start_up = session->execute(
       "const { state } = await import('/js/state.js');"
       "const at = (n) => performance.getEntriesByName(n)[0].startTime;"
-      "return { instances: state.instances.length, ms: at('vantorel:rendered') - at('vantorel:bootstrap') };");
+      "return { instances: state.instances.length, ms: at('vantorel:rendered') - at('vantorel:bootstrap') "
+      "};");
   const auto renders = session->execute(fmt::format(
       "const {{ state }} = await import('/js/state.js'); const {{ render }} = await import('/js/render.js');"
       "state.route = {{ view: 'library', id: null, tab: null }}; render();"

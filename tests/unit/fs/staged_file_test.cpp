@@ -62,6 +62,19 @@ TEST_P(StagedFileTest, StalePartGoesWhenItsTargetIsCommitted) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+TEST_P(StagedFileTest, StalePartThatIsADanglingLinkGoesToo) {
+  if (GetParam() != StagedFile::Staging::Unnamed) GTEST_SKIP() << "a named part is the staged file itself";
+  const fs::path target = dir / "lib.jar";
+  fs::create_symlink(dir / "gone", part_path(target));
+  auto file = create(target);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->write("new"));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_FALSE(fs::is_symlink(part_path(target)));
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
 TEST_P(StagedFileTest, DiscardLeavesNothing) {
   const fs::path target = dir / "lib.jar";
   auto file = create(target);

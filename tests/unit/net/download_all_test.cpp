@@ -10,7 +10,7 @@ using namespace vantorel_test;
 
 using DownloadAll = DownloadTest;
 
-TEST_F(DownloadAll, TargetListedTwiceIsFetchedOnceFromItsFirstListing) {
+TEST_P(DownloadAll, TargetListedTwiceIsFetchedOnceFromItsFirstListing) {
   const std::string body = "first";
   const DownloadItem first = serve("/first", body);
   DownloadItem second = serve("/second", "second");
@@ -21,7 +21,7 @@ TEST_F(DownloadAll, TargetListedTwiceIsFetchedOnceFromItsFirstListing) {
   EXPECT_EQ(server.count("/second"), 0u);
 }
 
-TEST_F(DownloadAll, VerifyDecidesWhetherASameSizeWrongFileIsKept) {
+TEST_P(DownloadAll, VerifyDecidesWhetherASameSizeWrongFileIsKept) {
   const std::string body = "right";
   const DownloadItem target = serve("/f", body);
   write_text(target.path, "wrong");
@@ -34,7 +34,7 @@ TEST_F(DownloadAll, VerifyDecidesWhetherASameSizeWrongFileIsKept) {
   EXPECT_EQ(server.count("/f"), 1u);
 }
 
-TEST_F(DownloadAll, ReportsStagesAndNeverMoreThanTheTotal) {
+TEST_P(DownloadAll, ReportsStagesAndNeverMoreThanTheTotal) {
   std::vector<DownloadItem> items;
   std::uint64_t known = 0;
   for (int i = 0; i < 30; ++i) {
@@ -65,7 +65,7 @@ TEST_F(DownloadAll, ReportsStagesAndNeverMoreThanTheTotal) {
   }
 }
 
-TEST_F(DownloadAll, EmptyListMakesNoTransfer) {
+TEST_P(DownloadAll, EmptyListMakesNoTransfer) {
   Reports reports;
   ASSERT_TRUE(download_all(*client, {}, true, reports.fn()));
   const auto list = reports.list();
@@ -78,7 +78,7 @@ TEST_F(DownloadAll, EmptyListMakesNoTransfer) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(DownloadAll, NotFoundEndsTheListWithoutRetry) {
+TEST_P(DownloadAll, NotFoundEndsTheListWithoutRetry) {
   std::vector<DownloadItem> items;
   for (int i = 0; i < 5; ++i) items.push_back(serve("/f" + std::to_string(i), body_for(i, 100)));
   items.insert(items.begin() + 2, item("/gone", "x"));
@@ -88,7 +88,7 @@ TEST_F(DownloadAll, NotFoundEndsTheListWithoutRetry) {
   EXPECT_EQ(server.count("/gone"), 1u);
 }
 
-TEST_F(DownloadAll, AtMostSixteenTransfersAtOnce) {
+TEST_P(DownloadAll, AtMostSixteenTransfersAtOnce) {
   std::vector<DownloadItem> items;
   for (int i = 0; i < 48; ++i) {
     const std::string body = body_for(i, 2000);
@@ -104,7 +104,7 @@ TEST_F(DownloadAll, AtMostSixteenTransfersAtOnce) {
   EXPECT_EQ(server.requests().size(), items.size());
 }
 
-TEST_F(DownloadAll, StoppedMidListLeavesOnlyVerifiedFilesUnderTheirNames) {
+TEST_P(DownloadAll, StoppedMidListLeavesOnlyVerifiedFilesUnderTheirNames) {
   std::stop_source stop;
   std::atomic<int> started{0};
   std::vector<DownloadItem> items;
@@ -134,7 +134,7 @@ TEST_F(DownloadAll, StoppedMidListLeavesOnlyVerifiedFilesUnderTheirNames) {
   EXPECT_LT(server.requests().size(), items.size());
 }
 
-TEST_F(DownloadAll, StopBeforeTheChecksIsCancelledWithoutTransfers) {
+TEST_P(DownloadAll, StopBeforeTheChecksIsCancelledWithoutTransfers) {
   std::stop_source stop;
   stop.request_stop();
   auto result = download_all(*client, {serve("/f", "x")}, true, {}, stop.get_token());
@@ -142,3 +142,6 @@ TEST_F(DownloadAll, StopBeforeTheChecksIsCancelledWithoutTransfers) {
   EXPECT_EQ(result.error().kind(), ErrorKind::Cancelled);
   EXPECT_TRUE(server.requests().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, DownloadAll, ::testing::Values(Transport::Http, Transport::Https),
+                         transport_name);

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <sched.h>
 
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "core/net/download.h"
 #include "tests/unit/net/download_support.h"

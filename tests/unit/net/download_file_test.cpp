@@ -17,7 +17,7 @@ Status fetch(HttpClient& client, const DownloadItem& item, std::atomic<std::uint
 
 }  // namespace
 
-TEST_F(DownloadFile, WritesTheFileUnderItsNameAndCountsItsBytes) {
+TEST_P(DownloadFile, WritesTheFileUnderItsNameAndCountsItsBytes) {
   const std::string body = body_for(1, 300 * 1024);
   const DownloadItem item = serve("/lib/a/b.jar", body);
   std::atomic<std::uint64_t> counter{0};
@@ -28,7 +28,7 @@ TEST_F(DownloadFile, WritesTheFileUnderItsNameAndCountsItsBytes) {
   EXPECT_EQ(part_path(dir / "library.jar"), dir / "library.jar.part");
 }
 
-TEST_F(DownloadFile, DigestLengthSelectsTheAlgorithm) {
+TEST_P(DownloadFile, DigestLengthSelectsTheAlgorithm) {
   for (std::size_t length : {40u, 64u, 128u}) {
     const std::string body = body_for(length, 5000);
     const DownloadItem item = serve("/d" + std::to_string(length), body, length);
@@ -38,7 +38,7 @@ TEST_F(DownloadFile, DigestLengthSelectsTheAlgorithm) {
   }
 }
 
-TEST_F(DownloadFile, FailedDigestGivesBackItsBytes) {
+TEST_P(DownloadFile, FailedDigestGivesBackItsBytes) {
   const std::string body = body_for(2, 1 << 20);
   server.script("/f", {Answer::ok(body_for(3, 3 << 20)), Answer::ok(body)});
   const DownloadItem target = item("/f", body);
@@ -49,7 +49,7 @@ TEST_F(DownloadFile, FailedDigestGivesBackItsBytes) {
   EXPECT_EQ(read_text(target.path), body);
 }
 
-TEST_F(DownloadFile, DroppedConnectionIsRetriedAndTheFileIsWhole) {
+TEST_P(DownloadFile, DroppedConnectionIsRetriedAndTheFileIsWhole) {
   const std::string body = body_for(4, 2 << 20);
   Answer dropped = Answer::ok(body);
   dropped.drop_after = 700 * 1024;
@@ -62,7 +62,7 @@ TEST_F(DownloadFile, DroppedConnectionIsRetriedAndTheFileIsWhole) {
   EXPECT_EQ(server.count("/f"), 2u);
 }
 
-TEST_F(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
+TEST_P(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
   const std::string body = "library bytes";
   std::string upper = digest_of(body);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -83,7 +83,7 @@ TEST_F(DownloadFile, DigestThatCanNeverMatchFailsAfterFourAttempts) {
   }
 }
 
-TEST_F(DownloadFile, BodyPastTheListedSizeStopsAtIt) {
+TEST_P(DownloadFile, BodyPastTheListedSizeStopsAtIt) {
   const std::string body = body_for(5, 4096);
   struct Case {
     const char* path;
@@ -112,7 +112,7 @@ TEST_F(DownloadFile, BodyPastTheListedSizeStopsAtIt) {
   }
 }
 
-TEST_F(DownloadFile, RedirectLoopIsOneAttempt) {
+TEST_P(DownloadFile, RedirectLoopIsOneAttempt) {
   Answer loop = Answer::status_only(301);
   loop.headers.emplace_back("Location", "/loop");
   server.on("/loop", loop);
@@ -124,7 +124,7 @@ TEST_F(DownloadFile, RedirectLoopIsOneAttempt) {
   EXPECT_EQ(server.count("/loop"), 21u);
 }
 
-TEST_F(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
+TEST_P(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
   server.on("/f", Answer::status_only(503));
   const DownloadItem target = item("/f", "x");
   std::atomic<std::uint64_t> counter{0};
@@ -135,7 +135,7 @@ TEST_F(DownloadFile, FailingServerIsAskedAtMostSixteenTimes) {
   EXPECT_EQ(server.count("/f"), 16u);
 }
 
-TEST_F(DownloadFile, NotFoundIsNotRetried) {
+TEST_P(DownloadFile, NotFoundIsNotRetried) {
   const DownloadItem target = item("/missing", "x");
   std::atomic<std::uint64_t> counter{0};
   auto result = fetch(*client, target, counter);
@@ -144,7 +144,7 @@ TEST_F(DownloadFile, NotFoundIsNotRetried) {
   EXPECT_EQ(server.count("/missing"), 1u);
 }
 
-TEST_F(DownloadFile, FolderThatCannotBeMadeIsIoWithoutRetry) {
+TEST_P(DownloadFile, FolderThatCannotBeMadeIsIoWithoutRetry) {
   write_text(dir / "blocker", "a file where a folder should be");
   DownloadItem target = serve("/f", "x");
   target.path = dir / "blocker" / "f";
@@ -155,7 +155,7 @@ TEST_F(DownloadFile, FolderThatCannotBeMadeIsIoWithoutRetry) {
   EXPECT_EQ(server.count("/f"), 0u);
 }
 
-TEST_F(DownloadFile, ExistingFileIsReplacedOnlyByAVerifiedOne) {
+TEST_P(DownloadFile, ExistingFileIsReplacedOnlyByAVerifiedOne) {
   const std::string body = "new";
   DownloadItem target = serve("/f", body);
   write_text(target.path, "old");
@@ -170,8 +170,8 @@ TEST_F(DownloadFile, ExistingFileIsReplacedOnlyByAVerifiedOne) {
   EXPECT_EQ(read_text(target.path), body);
 }
 
-TEST_F(DownloadFile, StopDuringARetryWaitIsCancelled) {
-  auto slow = short_wait_client(std::chrono::seconds(30));
+TEST_P(DownloadFile, StopDuringARetryWaitIsCancelled) {
+  auto slow = make_client(std::chrono::seconds(30));
   std::stop_source stop;
   server.handle("/f", [&stop](const LoggedRequest&) {
     stop.request_stop();
@@ -183,3 +183,6 @@ TEST_F(DownloadFile, StopDuringARetryWaitIsCancelled) {
   EXPECT_EQ(result.error().kind(), ErrorKind::Cancelled);
   EXPECT_EQ(server.count("/f"), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, DownloadFile, ::testing::Values(Transport::Http, Transport::Https),
+                         transport_name);

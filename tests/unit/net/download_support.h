@@ -14,6 +14,7 @@
 #include "core/net/download.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_certificate.h"
 
 namespace vantorel_test {
 
@@ -53,10 +54,12 @@ auto on_own_thread(F f) -> decltype(f()) {
   return std::move(*result);
 }
 
+// With a bundle the client trusts only the roots in it.
 inline std::shared_ptr<launcher_core::HttpClient> short_wait_client(
-    std::chrono::milliseconds first_wait = std::chrono::milliseconds(2)) {
+    std::chrono::milliseconds first_wait = std::chrono::milliseconds(2), const std::string& bundle = {}) {
   launcher_core::NetPolicy policy;
   policy.first_retry_wait = first_wait;
+  policy.certificate_bundle = bundle;
   policy.connect_timeout = std::chrono::seconds(5);
   policy.read_timeout = std::chrono::seconds(10);
   auto client = launcher_core::HttpClient::build(policy);
@@ -93,7 +96,15 @@ class Reports {
   std::vector<Report> list_;
 };
 
-class DownloadTest : public ::testing::Test {
+enum class Transport { Http, Https };
+
+inline std::string transport_name(const ::testing::TestParamInfo<Transport>& info) {
+  return info.param == Transport::Https ? "Https" : "Http";
+}
+
+// Every download test runs over plain HTTP and over TLS with the test
+// certificate, the one root its client trusts.
+class DownloadTest : public ::testing::TestWithParam<Transport> {
  protected:
   // Serves the body under the path and lists it with its digest and size.
   launcher_core::DownloadItem serve(const std::string& path, const std::string& body,
@@ -106,9 +117,21 @@ class DownloadTest : public ::testing::Test {
     return {body.size(), server.url(path), dir.path() / ("files" + path), digest_of(body, hex_length)};
   }
 
-  FixtureServer server;
+  bool tls() const { return GetParam() == Transport::Https; }
+  // A client of the same transport as the server.
+  std::shared_ptr<launcher_core::HttpClient> make_client(
+      std::chrono::milliseconds first_wait = std::chrono::milliseconds(2)) const {
+    return short_wait_client(first_wait, tls() ? test_certificate().certificate.string() : std::string());
+  }
+
+ private:
+  std::unique_ptr<FixtureServer> server_ =
+      tls() ? std::make_unique<FixtureServer>(test_certificate()) : std::make_unique<FixtureServer>();
+
+ protected:
+  FixtureServer& server = *server_;
   TempDir dir;
-  std::shared_ptr<launcher_core::HttpClient> client = short_wait_client();
+  std::shared_ptr<launcher_core::HttpClient> client = make_client();
 };
 
 }  // namespace vantorel_test
