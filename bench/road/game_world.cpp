@@ -64,12 +64,12 @@ std::vector<RuntimeFile> runtime_files() {
                                   {"lib/server/classes.jsa", 13u << 20, false}};
   for (const char* tool : {"jfr", "jrunscript", "keytool", "rmiregistry", "jcmd", "jstack"})
     out.push_back({std::string("bin/") + tool, 12 * 1024 + std::strlen(tool) * 311, true});
-  for (int i = 0; i < 48; ++i)
+  for (std::size_t i = 0; i < 48; ++i)
     out.push_back(
         {"lib/libnative" + std::to_string(i) + ".so", 20 * 1024 + (i * 77'777) % (900 * 1024), false});
-  for (int i = 0; i < 24; ++i)
+  for (std::size_t i = 0; i < 24; ++i)
     out.push_back({"conf/setting" + std::to_string(i) + ".properties", 600 + i * 97, false});
-  for (int i = 0; i < 70; ++i)
+  for (std::size_t i = 0; i < 70; ++i)
     out.push_back({"legal/module" + std::to_string(i) + "/LICENSE", 2000 + i * 13, false});
   return out;
 }
