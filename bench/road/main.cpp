@@ -159,13 +159,27 @@ int play_once(const std::string& base, const fs::path& data, const fs::path& out
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
   };
-  if (!launcher_core::store_secret(*vault, kProfileId, {"refresh", "game-token", unix_now() + 3600}) ||
-      !launcher_core::save_accounts(data, {kProfileId, {{kProfileId, "Steve", std::nullopt}}})) {
+  // A signed-in player whose game token is still good: play asks only for the profile.
+  launcher_core::Secret secret;
+  secret.refresh = "refresh";
+  secret.minecraft = "game-token";
+  secret.expires = unix_now() + 3600;
+  launcher_core::Accounts accounts;
+  accounts.active = kProfileId;
+  launcher_core::Account steve;
+  steve.id = kProfileId;
+  steve.name = "Steve";
+  accounts.list.push_back(steve);
+  if (!launcher_core::store_secret(*vault, kProfileId, secret) ||
+      !launcher_core::save_accounts(data, accounts)) {
     std::cerr << "play: cannot store the account\n";
     return 2;
   }
-  launcher_core::launch::PlayServices services{
-      {vault, "01234567-89ab-cdef-0123-456789abcdef", unix_now}, "", {}, {}};
+  // No presence process and the watch as the program sets it.
+  launcher_core::launch::PlayServices services;
+  services.accounts.vault = vault;
+  services.accounts.configured_client_id = "01234567-89ab-cdef-0123-456789abcdef";
+  services.accounts.clock = unix_now;
 
   const double command = boot_seconds();
   auto played = launcher_core::launch::play_job(*launcher, services, kInstanceId, {});
