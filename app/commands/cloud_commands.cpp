@@ -1,6 +1,8 @@
 #include "app/commands/cloud_commands.h"
 
+#include "core/cloud/creator_account.h"
 #include "core/cloud/library.h"
+#include "core/cloud/publication_admin.h"
 #include "core/instances/instance.h"
 
 namespace {
@@ -60,14 +62,22 @@ BodyResult report_instance(const Launcher& launcher, const std::string& id, cons
                            const std::string& detail) {
   return report_instance_using(launcher, AccountServices::system(), id, reason, detail);
 }
-BodyResult open_creator_page(const AppHandle&) {
-  return not_available("open_creator_page");
+BodyResult open_creator_page(const Launcher& launcher, const AppHandle& app) {
+  LC_TRY_ASSIGN(const std::string address, launcher_core::creator_page_address(launcher.endpoints()));
+  if (!app.opener) return launcher_core::fail(launcher_core::LauncherError::io_message("no desktop opener"));
+  LC_TRY(app.opener->open(address));
+  return nullptr;
 }
-BodyResult redeem_creator_code(const Launcher&, const std::string&) {
-  return not_available("redeem_creator_code");
+BodyResult redeem_creator_code(const Launcher& launcher, const std::string& code) {
+  LC_TRY_ASSIGN(const std::string team,
+                launcher_core::redeem_creator_key(launcher, AccountServices::system(), code));
+  return team;
 }
-BodyResult creator_dashboard(const Launcher&) {
-  return not_available("creator_dashboard");
+BodyResult creator_dashboard(const Launcher& launcher) {
+  LC_TRY_ASSIGN(const nlohmann::json dashboard,
+                launcher_core::fetch_creator_dashboard(launcher, AccountServices::system()));
+  // The service's content, its keys in the sorted order they were read in.
+  return nlohmann::ordered_json::parse(dashboard.dump());
 }
 BodyResult shareable(const Launcher&, const std::string&) {
   return not_available("shareable");
@@ -79,23 +89,31 @@ BodyResult publish(const Launcher&, Jobs&, const std::string&, const std::vector
 BodyResult push_look(const Launcher&, const std::string&) {
   return not_available("push_look");
 }
-BodyResult edit_publication(const Launcher&, const std::string&, const nlohmann::json&) {
-  return not_available("edit_publication");
+BodyResult edit_publication(const Launcher& launcher, const std::string& remote,
+                            const nlohmann::json& changes) {
+  LC_TRY(launcher_core::edit_published_instance(launcher, AccountServices::system(), remote, changes));
+  return nullptr;
 }
-BodyResult remove_publication(const Launcher&, const std::string&) {
-  return not_available("remove_publication");
+BodyResult remove_publication(const Launcher& launcher, const std::string& remote) {
+  LC_TRY(launcher_core::remove_published_instance(launcher, AccountServices::system(), remote));
+  return nullptr;
 }
-BodyResult add_code(const Launcher&, const std::string&, const nlohmann::json&) {
-  return not_available("add_code");
+BodyResult add_code(const Launcher& launcher, const std::string& remote, const nlohmann::json& options) {
+  LC_TRY(launcher_core::add_access_code(launcher, AccountServices::system(), remote, options));
+  return nullptr;
 }
-BodyResult revoke_code(const Launcher&, const std::string&, const std::string&, bool) {
-  return not_available("revoke_code");
+BodyResult revoke_code(const Launcher& launcher, const std::string& remote, const std::string& code,
+                       bool expel) {
+  LC_TRY(launcher_core::revoke_access_code(launcher, AccountServices::system(), remote, code, expel));
+  return nullptr;
 }
-BodyResult allow_player(const Launcher&, const std::string&, const std::string&) {
-  return not_available("allow_player");
+BodyResult allow_player(const Launcher& launcher, const std::string& remote, const std::string& name) {
+  LC_TRY(launcher_core::allow_instance_player(launcher, AccountServices::system(), remote, name));
+  return nullptr;
 }
-BodyResult disallow_player(const Launcher&, const std::string&, const std::string&) {
-  return not_available("disallow_player");
+BodyResult disallow_player(const Launcher& launcher, const std::string& remote, const std::string& uuid) {
+  LC_TRY(launcher_core::disallow_instance_player(launcher, AccountServices::system(), remote, uuid));
+  return nullptr;
 }
 
 }  // namespace vantorel::commands

@@ -33,7 +33,7 @@ BodyResult remote_contents_using(const Launcher& launcher, const launcher_core::
                                  const std::string& id);
 BodyResult report_instance_using(const Launcher& launcher, const launcher_core::AccountServices& services,
                                  const std::string& id, const std::string& reason, const std::string& detail);
-BodyResult open_creator_page(const AppHandle& app);
+BodyResult open_creator_page(const Launcher& launcher, const AppHandle& app);
 BodyResult redeem_creator_code(const Launcher& launcher, const std::string& code);
 BodyResult creator_dashboard(const Launcher& launcher);
 BodyResult shareable(const Launcher& launcher, const std::string& id);

@@ -162,7 +162,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands = {
     command<&report_instance>("report_instance", Runs::Task, Area::Cloud, job::none(), ReplyKind::Null,
                               {arg::launcher(), arg::text("id"), arg::text("reason"), arg::text("detail")}),
     command<&open_creator_page>("open_creator_page", Runs::Task, Area::Cloud, job::none(), ReplyKind::Null,
-                                {arg::app()}),
+                                {arg::launcher(), arg::app()}),
     command<&redeem_creator_code>("redeem_creator_code", Runs::Task, Area::Cloud, job::none(),
                                   ReplyKind::Text, {arg::launcher(), arg::text("code")}),
     command<&creator_dashboard>("creator_dashboard", Runs::Task, Area::Cloud, job::none(), ReplyKind::Record,

@@ -202,4 +202,10 @@ std::string remote_instance_json(const std::string& id, const std::string& title
          images_json + "}}";
 }
 
+Answer with_status(int status, std::string body) {
+  Answer a = Answer::json(std::move(body));
+  a.status = status;
+  return a;
+}
+
 }  // namespace vantorel_test

@@ -94,6 +94,9 @@ class CloudFixture {
   int next_challenge_ = 0;
 };
 
+// A JSON answer with the status, as the service gives its error replies.
+Answer with_status(int status, std::string body);
+
 // A RemoteInstance as the service writes it, with the given pictures.
 std::string remote_instance_json(const std::string& id, const std::string& title,
                                  const std::string& status = "available",

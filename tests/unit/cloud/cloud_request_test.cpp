@@ -14,12 +14,6 @@ using namespace vantorel_test;
 
 namespace {
 
-Answer with_status(int status, std::string body) {
-  Answer a = Answer::json(std::move(body));
-  a.status = status;
-  return a;
-}
-
 class CloudRequestTest : public ::testing::Test {
  protected:
   Result<json::Value> send(const CloudRequest& request) {
