@@ -30,7 +30,10 @@ class LooksTest : public SuitePageTest<LooksTest> {
     // Each test starts from the bootstrap's instances on the home view, with
     // motion on and a plain look.
     page(
+        // The suite's program has no creator key: the start-up's studio call
+        // takes the creator's access away, which the looks do not depend on.
         "const { state } = probe.state; state.instances = await probe.api.api.instances();"
+        "Object.assign(state.settings, { creator: true, creatorAccess: true });"
         "state.settings.motion = true; state.route = { view: 'home', id: null, tab: null };"
         "probe.render.render(); return null;");
   }
