@@ -1,8 +1,12 @@
 #include "app/commands/cloud_commands.h"
 
+#include "app/jobs/progress_reporter.h"
 #include "core/cloud/creator_account.h"
 #include "core/cloud/library.h"
+#include "core/cloud/look_push.h"
 #include "core/cloud/publication_admin.h"
+#include "core/cloud/publishing.h"
+#include "core/cloud/shareable_folders.h"
 #include "core/instances/instance.h"
 
 namespace {
@@ -79,15 +83,22 @@ BodyResult creator_dashboard(const Launcher& launcher) {
   // The service's content, its keys in the sorted order they were read in.
   return nlohmann::ordered_json::parse(dashboard.dump());
 }
-BodyResult shareable(const Launcher&, const std::string&) {
-  return not_available("shareable");
+BodyResult shareable(const Launcher& launcher, const std::string& id) {
+  LC_TRY_ASSIGN(const auto folders, launcher_core::shareable_folders(launcher, id));
+  return launcher_core::shareable_folders_to_json(folders);
 }
-BodyResult publish(const Launcher&, Jobs&, const std::string&, const std::vector<std::string>&,
-                   const std::string&, const AppHandle&) {
-  return not_available("publish");
+BodyResult publish(const Launcher& launcher, Jobs& jobs, const std::string& id,
+                   const std::vector<std::string>& folders, const std::string& visibility, const AppHandle& app) {
+  const launcher_core::ProgressFn progress = progress_reporter(app, id);
+  LC_TRY_ASSIGN(const launcher_core::Published published, run_job(jobs, id, [&](std::stop_token stop) {
+                  return launcher_core::publish_instance(launcher, AccountServices::system(), id, folders,
+                                                         visibility, progress, stop);
+                }));
+  return launcher_core::published_to_json(published);
 }
-BodyResult push_look(const Launcher&, const std::string&) {
-  return not_available("push_look");
+BodyResult push_look(const Launcher& launcher, const std::string& id) {
+  LC_TRY(launcher_core::push_instance_look(launcher, AccountServices::system(), id));
+  return nullptr;
 }
 BodyResult edit_publication(const Launcher& launcher, const std::string& remote,
                             const nlohmann::json& changes) {

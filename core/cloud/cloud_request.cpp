@@ -70,6 +70,7 @@ Result<json::Value> cloud_request(const Launcher& launcher, const AccountService
   if (request.json_body) http.headers.push_back({"Content-Type", "application/json"});
   if (request.file_name) http.headers.push_back({"X-File-Name", form_encode(*request.file_name)});
   http.body = request.body;
+  http.file_body = request.file_body;
 
   LC_TRY_ASSIGN(const HttpResponse response, launcher.client().perform(http, stop));
   auto judged = judge_cloud_reply(response);

@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/json/json_value.h"
 #include "core/launcher.h"
+#include "core/net/http_client.h"
 
 namespace launcher_core {
 
@@ -25,6 +26,8 @@ struct CloudRequest {
   bool json_body = false;
   // Sent form-encoded in "X-File-Name" (file uploads).
   std::optional<std::string> file_name;
+  // A body streamed from an open file; takes the place of `body`.
+  std::optional<FileBody> file_body;
 };
 
 // A request whose body is the value's compact text (keys sorted), or no body.

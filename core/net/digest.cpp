@@ -82,11 +82,15 @@ std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length) {
 Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return fail_errno(errno);
+  return hash_open_file(file.get(), hasher);
+}
+
+Result<std::string> hash_open_file(int fd, Hasher& hasher) {
   // One block per thread: an allocation of this size would be a fresh mapping
   // for every file.
   thread_local std::unique_ptr<char[]> block(new char[kReadBlock]);
   for (;;) {
-    const ssize_t n = ::read(file.get(), block.get(), kReadBlock);
+    const ssize_t n = ::read(fd, block.get(), kReadBlock);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail_errno(errno);

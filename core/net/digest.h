@@ -28,6 +28,8 @@ class Hasher {
 std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length);
 // The digest of the file's bytes, read in blocks of 128 KiB; Io when it cannot be read.
 Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher);
+// The same for a file already open, read from where its offset stands.
+Result<std::string> hash_open_file(int fd, Hasher& hasher);
 Result<std::string> sha256_file(const std::filesystem::path& path);
 // A read failure counts as a mismatch.
 bool file_has_hash(const std::filesystem::path& path, std::string_view expected_hex);

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -111,6 +113,10 @@ struct Transfer {
   bool headers_done = false;
   bool aborted_by_sink = false;
   std::vector<HttpHeader> headers;
+  // The file body and how far it was read; set when it could not be read.
+  std::optional<FileBody> file_body;
+  std::uint64_t body_offset = 0;
+  std::optional<LauncherError> body_error;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -148,6 +154,39 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t->headers.push_back({std::string(name), std::string(value)});
   }
   return n;
+}
+
+// Reads at an offset of our own, so a rewind never depends on the descriptor's.
+std::size_t on_read_body(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const FileBody& file = *t->file_body;
+  const std::uint64_t left = file.size - t->body_offset;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, size * count));
+  if (want == 0) return 0;
+  for (;;) {
+    const ssize_t n = ::pread(file.fd, buffer, want, static_cast<off_t>(t->body_offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t->body_error = LauncherError::io_errno(errno);
+      return CURL_READFUNC_ABORT;
+    }
+    if (n == 0) {
+      t->body_error = LauncherError::io_message("the file became shorter while it was sent");
+      return CURL_READFUNC_ABORT;
+    }
+    t->body_offset += static_cast<std::uint64_t>(n);
+    t->last_activity = std::chrono::steady_clock::now();
+    return static_cast<std::size_t>(n);
+  }
+}
+
+int on_seek_body(void* user, curl_off_t offset, int origin) {
+  auto* t = static_cast<Transfer*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > t->file_body->size) {
+    return CURL_SEEKFUNC_CANTSEEK;
+  }
+  t->body_offset = static_cast<std::uint64_t>(offset);
+  return CURL_SEEKFUNC_OK;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -308,6 +347,15 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (request.file_body) {
+    t.file_body = request.file_body;
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.file_body->size));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, on_read_body);
+    curl_easy_setopt(h, CURLOPT_READDATA, &t);
+    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, on_seek_body);
+    curl_easy_setopt(h, CURLOPT_SEEKDATA, &t);
+    if (request.method != "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else {
     if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.body || request.method == "POST") {
@@ -339,7 +387,9 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
     return outcome;
   }
   if (t.aborted_by_sink) return outcome;
-  if (t.timed_out) {
+  if (t.body_error) {
+    outcome.error = std::move(t.body_error);
+  } else if (t.timed_out) {
     outcome.error = network_error_from_code(CURLE_OPERATION_TIMEDOUT);
   } else if (code == CURLE_ABORTED_BY_CALLBACK || stop.stop_requested()) {
     outcome.error = LauncherError(ErrorKind::Cancelled);

@@ -22,11 +22,20 @@ struct HttpHeader {
   std::string value;
 };
 
+// A body read from an open file as it is sent, never held whole in memory.
+// The descriptor stays the caller's; exactly `size` bytes from offset 0 go out.
+struct FileBody {
+  int fd = -1;
+  std::uint64_t size = 0;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
+  // Takes the place of `body` when set.
+  std::optional<FileBody> file_body;
   // Off for requests that carry a token, so that a redirect never takes it
   // to another host; the redirect itself is then the answer.
   bool follow_redirects = true;
@@ -55,7 +64,8 @@ struct TransferOutcome {
   bool headers_done = false;
   // The sink ended the transfer.
   bool aborted_by_sink = false;
-  // Transport failure (Network without the address) or Cancelled; none on success.
+  // Transport failure (Network without the address), Cancelled, or Io when a
+  // file body could not be read to its size; none on success.
   std::optional<LauncherError> error;
 };
 

@@ -79,6 +79,11 @@ void FixtureServer::script(const std::string& path, std::vector<Answer> answers)
   routes_[path] = Route{std::move(answers), 0, {}};
 }
 
+void FixtureServer::handle_below(const std::string& prefix, Handler handler) {
+  std::lock_guard lock(mutex_);
+  below_.emplace_back(prefix, std::move(handler));
+}
+
 void FixtureServer::handle(const std::string& path, Handler handler) {
   std::lock_guard lock(mutex_);
   routes_[path] = Route{{}, 0, std::move(handler)};
@@ -139,6 +144,13 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
       } else if (!route.answers.empty()) {
         answer = route.answers[std::min(route.next, route.answers.size() - 1)];
         ++route.next;
+      }
+    } else {
+      for (const auto& [prefix, below] : below_) {
+        if (!req.path.starts_with(prefix)) continue;
+        found = true;
+        handler = below;
+        break;
       }
     }
   }

@@ -96,6 +96,8 @@ class FixtureServer {
   void script(const std::string& path, std::vector<Answer> answers);
   // Answers by a function of the request.
   void handle(const std::string& path, Handler handler);
+  // Answers every path that begins with the prefix and has no route of its own.
+  void handle_below(const std::string& prefix, Handler handler);
   // Paths without a route answer 404.
 
   std::vector<LoggedRequest> requests() const;
@@ -120,6 +122,7 @@ class FixtureServer {
   int port_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::vector<std::pair<std::string, Handler>> below_;
   std::vector<LoggedRequest> log_;
   std::atomic<int> in_flight_{0};
   std::atomic<int> max_in_flight_{0};
