@@ -16,7 +16,7 @@ export function creatorGate() {
     t('creatorCode'),
     '',
     html`<form class="inline" data-form="redeem">
-        <input name="code" placeholder="XXXX-XXXX-XXXX-XXXX" aria-label="${t('creatorCode')}" required autocomplete="off" spellcheck="false">
+        <input type="text" name="code" placeholder="XXXX-XXXX-XXXX-XXXX" aria-label="${t('creatorCode')}" required autocomplete="off" spellcheck="false">
         <button type="submit" class="button primary">${t('haveCode')}</button>
       </form>
       <button type="button" class="link" data-action="request-code">${t('requestCode')}</button>`,

@@ -69,7 +69,7 @@ function allowedRow(record) {
     html`<div class="allowed">
       ${players.length > 0 && html`<div class="players">${players}</div>`}
       <form class="inline" data-form="allow" data-id="${record.id}">
-        <input name="name" maxlength="16" placeholder="${t('playerName')}" aria-label="${t('playerName')}" required autocomplete="off" spellcheck="false">
+        <input type="text" name="name" maxlength="16" placeholder="${t('playerName')}" aria-label="${t('playerName')}" required autocomplete="off" spellcheck="false">
         <button type="submit" class="button">${icon('plus')}${t('add')}</button>
       </form>
     </div>`,
