@@ -55,7 +55,7 @@ export function creator() {
   const elsewhere = (dashboard.instances ?? []).filter((record) => !linked.has(record.id));
   return html`<div class="page">
     <div class="page-head"><h1>${dashboard.team}</h1><div class="inline">${createButtons()}</div></div>
-    ${mine.length > 0 ? html`<div class="list studio-list">${mine.map(localRow)}</div>` : html`<p class="nothing">${t('emptyTitle')}</p>`}
-    ${elsewhere.length > 0 && html`<h2>${t('elsewhere')}</h2><div class="list studio-list">${elsewhere.map(elsewhereRow)}</div>`}
+    ${mine.length > 0 ? html`<div class="list">${mine.map(localRow)}</div>` : html`<p class="nothing">${t('emptyTitle')}</p>`}
+    ${elsewhere.length > 0 && html`<h2>${t('elsewhere')}</h2><div class="list">${elsewhere.map(elsewhereRow)}</div>`}
   </div>`;
 }
