@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import './fake_host.mjs';
+import { hostile, local } from './page_fixtures.mjs';
 import { isCreatorKey, seconds } from '../../ui/js/actions.js';
 import { setLanguage } from '../../ui/js/i18n.js';
 import { state } from '../../ui/js/state.js';
@@ -17,12 +18,6 @@ import { welcome } from '../../ui/js/views/welcome.js';
 
 setLanguage('en');
 
-const hostile = '"><img src=x onerror=alert(1)>';
-const theme = () => ({ images: { background: null, banner: null, logo: null, icon: null }, title: {}, banner: {} });
-const local = (fields = {}) => ({
-  id: 'a', name: 'World', minecraft: '1.21.1', loader: { kind: 'fabric', version: '0.16.5' }, installed: true,
-  lastPlayed: null, memoryMb: null, theme: theme(), remote: null, publication: null, ...fields,
-});
 const joined = (fields = {}) =>
   local({ id: 'j', remote: { account: 'acc', creator: 'Maker', visibility: 'public', status: 'available', ends: null }, ...fields });
 const item = (fields = {}) => ({

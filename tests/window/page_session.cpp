@@ -11,12 +11,14 @@ namespace vantorel_test {
 
 std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home,
                                              const std::filesystem::path& data,
-                                             const std::vector<std::string>& more_args) {
+                                             const std::vector<std::string>& more_args,
+                                             const std::vector<std::pair<std::string, std::string>>& more_env) {
   Environment env;
   env.set("HOME", home.string()).set("XDG_DATA_HOME", (home / "xdg").string());
   // WebDriver screenshots stall under Xvfb while the webview's DMA-BUF
   // renderer is off; a value set by the user is kept, so the tests set one.
   env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
+  for (const auto& [name, value] : more_env) env.set(name, value);
   std::vector<std::string> args = {"--automation", "--data", data.string()};
   args.insert(args.end(), more_args.begin(), more_args.end());
   auto session = WebDriverSession::start(VANTOREL_BINARY, args, env, home);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/window/webdriver.h"
@@ -14,8 +15,10 @@ namespace vantorel_test {
 
 // Starts the program on the data folder `data` with HOME at `home`, and waits
 // until the page has shown the window; none when either does not happen.
+// `more_env` adds variables to the program's environment (a time zone, say).
 std::unique_ptr<WebDriverSession> start_page(const std::filesystem::path& home, const std::filesystem::path& data,
-                                             const std::vector<std::string>& more_args = {});
+                                             const std::vector<std::string>& more_args = {},
+                                             const std::vector<std::pair<std::string, std::string>>& more_env = {});
 
 // Saves the window as artifacts/<name>.png once the latest change is painted;
 // answers the PNG bytes.

@@ -25,7 +25,7 @@ const char* const kScene = R"(
   const made = (id, name, kind, minecraft, fields = {}) => ({ id, name, minecraft, loader: { kind, version: kind === 'vanilla' ? null : '0.16.5' },
     installed: true, lastPlayed: 1700000000, memoryMb: null, theme: theme(), remote: null, publication: null, ...fields });
   state.instances = [
-    made('alpha', 'A world with a rather long name that has to be cut somewhere', 'fabric', '1.21.1'),
+    made('alpha', 'A world with a rather long name that has to be cut somewhere', 'fabric', '1.21.1', { publication: { id: 'r1' } }),
     made('b', 'Skyblock', 'forge', '1.20.1', { installed: false }),
     made('c', 'Create', 'neoforge', '1.21.1'),
     made('d', 'Quilted', 'quilt', '1.20.4'),
@@ -36,6 +36,15 @@ const char* const kScene = R"(
   state.settings = { ...state.settings, memoryMb: 4096, presence: true, motion: false, welcomed: true, creator: true, creatorAccess: true };
   state.loginConfigured = true; state.cloudConfigured = true;
   state.albums = [{ id: 'alpha', name: 'Alpha', deleted: false, captures: [] }, { id: 'old', name: 'Old world', deleted: true, captures: [] }];
+  const record = (id, title, fields = {}) => ({ id, title, loader: 'fabric', minecraft: '1.21.1', members: 12, state: 'live',
+    inReview: false, published: true, visibility: 'private', codes: [], allowed: [], starts: null, ends: null, ...fields });
+  state.studio = { loaded: true, shareable: { id: 'alpha', list: [{ name: 'mods', size: 48000000, included: true },
+      { name: 'config', size: 12000, included: true }, { name: 'resourcepacks', size: 310000000, included: false }] },
+    creator: { team: 'Mirobel Projects', instances: [
+      record('r1', 'A world with a rather long name that has to be cut somewhere', { starts: 1893456000,
+        codes: [{ code: 'K7QF-2M9X', uses: 2, maxUses: 5 }, { code: 'P3LD-8WZC', uses: 14, maxUses: null }],
+        allowed: [{ uuid: 'u1', name: 'Notch' }, { uuid: 'u2', name: 'jeb_' }, { uuid: 'u3', name: 'Alex_the_builder' }] }),
+      record('r9', 'A server published from another computer long ago', { state: 'withdrawn' })] } };
   const item = (kind, file, title, fields = {}) => ({ kind, file, title, enabled: true, size: 1, version: '1.0.0', channel: 'release',
     project: 'p-' + file, icon: null, held: false, ...fields });
   state.content = { id: 'alpha', kind: 'mod', busy: new Set(), search: null, updates: { 'sodium.jar': '0.6.1' },
@@ -113,10 +122,7 @@ TEST_F(ViewsTest, EveryViewFitsTheWindowInBothLanguagesAtBothSizes) {
             " .map(e => e.tagName + '.' + e.className).slice(0, 3);"
             "return { overflow: view.scrollWidth - view.clientWidth, wide,"
             " drawn: (welcome ?? view).textContent.trim().length > 0 || " +
-            std::string(scene.name.starts_with("instance-look") ||
-                                scene.name.starts_with("instance-publish") || scene.name == "creator"
-                            ? "true"
-                            : "false") +
+            std::string(scene.name.starts_with("instance-look") ? "true" : "false") +
             ", errors: probe.toasts().filter(t => t.error).length }");
         EXPECT_LE(seen["overflow"].get<int>(), 0) << seen.dump();
         EXPECT_EQ(seen["wide"], json::array()) << seen.dump();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
@@ -23,11 +25,12 @@ class ProbeSuite : public ::testing::Test {
   static nlohmann::json page(const std::string& script) { return session_->execute(script); }
 
  protected:
-  static void start(const std::function<void(const std::filesystem::path& data)>& prepare) {
+  static void start(const std::function<void(const std::filesystem::path& data)>& prepare,
+                    const std::vector<std::pair<std::string, std::string>>& more_env = {}) {
     home_ = std::make_unique<TempDir>();
     const auto data = *home_ / "data";
     prepare(data);
-    session_ = start_page(home_->path(), data);
+    session_ = start_page(home_->path(), data, {}, more_env);
   }
   // A creator in English with one local instance and no account.
   static void start_creator_with(const std::string& id, const std::string& name) {

@@ -12,11 +12,14 @@ import {
   accountChanged, go, loadContent, loadShareable, loadStudio, refreshAlbums, saveSettings, syncLibrary,
 } from './load.js';
 import { closetActions } from './closet.js';
+import { seconds } from './datefield.js';
 import { lookActions, lookChanges, lookInputs } from './look.js';
 import { loaders } from './parts.js';
 import { render } from './render.js';
 import { FABRIC_API } from './views/content.js';
 import { activeAccount, capturesOf, findInstance, isCreator, publicationOf, state } from './state.js';
+
+export { seconds } from './datefield.js';
 
 export const SEARCH_DELAY = 300;
 export const KEY_LENGTH = 16;
@@ -174,12 +177,6 @@ async function becomeCreator(key) {
   await saveSettings({ creator: true });
   go('creator');
   toast(t('redeemed', { team }));
-}
-
-// A date-and-time field read as local time, in whole Unix seconds.
-export function seconds(text) {
-  if (!text) return null;
-  return Math.floor(new Date(text).getTime() / 1000);
 }
 
 // The version dialog's fields: a blank name takes the loader and version.

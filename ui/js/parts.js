@@ -94,6 +94,10 @@ export function memorySlider(value, { change, id = '' }) {
   </label>`;
 }
 
+// A panel row: the label, with a hint under it when given, and its control.
+export const row = (label, control, hint = '', kind = '') =>
+  html`<div class="${kind ? `row ${kind}` : 'row'}"><div><strong>${label}</strong>${hint && html`<small>${hint}</small>`}</div>${control}</div>`;
+
 export const segmented = (options, current, action, id = '') =>
   html`<div class="choice" role="group">${options.map(
     ([value, label]) =>

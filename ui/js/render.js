@@ -8,6 +8,7 @@ import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
 import { accounts } from './views/accounts.js';
 import { captures } from './views/captures.js';
+import { creator } from './views/creator.js';
 import { home } from './views/home.js';
 import { instance } from './views/instance.js';
 import { library } from './views/library.js';
@@ -19,9 +20,6 @@ import { skins } from './views/skins.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
 
-// Views land here as they are built; one that is not yet drawn leaves the
-// view area empty.
-const blank = () => html``;
 export const views = {
   home,
   library,
@@ -29,7 +27,7 @@ export const views = {
   captures,
   accounts,
   settings,
-  creator: blank,
+  creator,
   skins,
 };
 export const overlays = { welcome };
@@ -111,12 +109,12 @@ function profileButton(current) {
 }
 
 export function side() {
-  const creator = isCreator();
+  const creatorMode = isCreator();
   const { view } = state.route;
-  const current = view === 'instance' ? (creator ? 'library' : 'home') : view;
+  const current = view === 'instance' ? (creatorMode ? 'library' : 'home') : view;
   return html`<nav>
       ${navButton('home', 'home', current)}
-      ${creator && [navButton('library', 'library', current), navButton('creator', 'creator', current)]}
+      ${creatorMode && [navButton('library', 'library', current), navButton('creator', 'creator', current)]}
       ${navButton('skins', 'skins', current)}
       ${navButton('captures', 'captures', current)}
     </nav>

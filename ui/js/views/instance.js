@@ -3,12 +3,13 @@ import { themeUrl } from '../api.js';
 import { html } from '../html.js';
 import { dateTime, gigabytes, t } from '../i18n.js';
 import { icon } from '../icons.js';
-import { loaderName, memorySlider, played, playButton, tile } from '../parts.js';
+import { loaderName, memorySlider, played, playButton, row, tile } from '../parts.js';
 import { capturesOf, findInstance, isCreator, state } from '../state.js';
 import { captureGrid } from './captures.js';
 import { contentTab, remoteContentTab } from './content.js';
 import { library } from './library.js';
 import { lookStage, lookTab, previewHead } from './look.js';
+import { publishTab } from './publish.js';
 import { themedBanner, themedStyle, themedTitle } from './themed.js';
 
 // A joined instance shows its creator's content only when it is public.
@@ -54,9 +55,6 @@ function head(instance) {
   </header>`;
 }
 
-const row = (label, control, hint = '') =>
-  html`<div class="row"><div><strong>${label}</strong>${hint && html`<small>${hint}</small>`}</div>${control}</div>`;
-
 function optionsTab(instance) {
   const busy = state.jobs.has(instance.id);
   const disabled = busy && html`disabled`;
@@ -91,14 +89,13 @@ function capturesTab(instance) {
     ${captureGrid(instance.id, list)}`;
 }
 
-// Tabs drawn by other parts of the page until they land: an empty panel.
+// A joined instance wears its creator's look: its look tab is an empty panel.
 const pending = () => html`<div class="panel"></div>`;
 
 const bodies = {
   content: (instance) => (instance.remote ? remoteContentTab(instance) : contentTab(instance)),
-  // A joined instance wears its creator's look: nothing to edit.
   look: (instance) => (instance.remote ? pending() : lookTab(instance)),
-  publish: pending,
+  publish: publishTab,
   captures: capturesTab,
   options: optionsTab,
 };
