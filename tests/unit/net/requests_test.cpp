@@ -1,6 +1,7 @@
 #include "core/net/requests.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fs/regular_file.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/net/download_support.h"
 
 using namespace launcher_core;
 using namespace std::chrono_literals;
@@ -280,4 +284,35 @@ TEST(GetMavenVersions, ParsesTheVersionsList) {
   auto bad = get_maven_versions(*client, server.url("/bad"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind(), ErrorKind::Data);
+}
+
+TEST(FileBody, IsStreamedWholeAndAShorterFileFailsAsIo) {
+  vantorel_test::TempDir dir;
+  const std::string bytes = vantorel_test::body_for(1, 3 * 1024 * 1024 + 7);
+  {
+    std::ofstream out(dir.path() / "world.zip", std::ios::binary);
+    out << bytes;
+  }
+  FixtureServer server;
+  server.on("/put", Answer::json("{}"));
+  auto client = quick_client();
+  const auto file = open_regular_file(dir.path() / "world.zip").value();
+
+  HttpRequest request;
+  request.method = "PUT";
+  request.url = server.url("/put");
+  request.file_body = FileBody{file.fd.get(), file.size};
+  auto sent = client->perform(request);
+  ASSERT_TRUE(sent) << sent.error().message();
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "PUT");
+  EXPECT_EQ(server.requests()[0].body, bytes);
+
+  // The file lost its end after it was sized.
+  request.method = "POST";
+  request.file_body = FileBody{file.fd.get(), file.size + 10};
+  auto short_file = client->perform(request);
+  ASSERT_FALSE(short_file);
+  EXPECT_EQ(short_file.error().kind(), ErrorKind::Io);
+  EXPECT_EQ(short_file.error().message(), "the file became shorter while it was sent");
 }
