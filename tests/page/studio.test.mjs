@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import './fake_host.mjs';
 import { hostile, local } from './page_fixtures.mjs';
-import { dateField, seconds } from '../../ui/js/datefield.js';
+import { dateField, seconds } from '../../ui/js/i18n.js';
 import { setLanguage } from '../../ui/js/i18n.js';
 import { state } from '../../ui/js/state.js';
 import { creator, creatorGate } from '../../ui/js/views/creator.js';
@@ -59,9 +59,9 @@ test('a code shows its uses against its limit, or the use count when it has none
 });
 
 // Each zone in a child process of its own: the zone of a running process is fixed.
-const datefield = fileURLToPath(new URL('../../ui/js/datefield.js', import.meta.url));
+const i18nModule = fileURLToPath(new URL('../../ui/js/i18n.js', import.meta.url));
 function inZone(zone, stored) {
-  const script = `import { dateField, seconds } from ${JSON.stringify(datefield)};
+  const script = `import { dateField, seconds } from ${JSON.stringify(i18nModule)};
     const field = dateField(${stored});
     console.log(JSON.stringify({ field, back: seconds(field), offset: new Date(${stored} * 1000).getTimezoneOffset() }));`;
   const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { env: { ...process.env, TZ: zone } });

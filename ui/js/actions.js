@@ -6,20 +6,19 @@ import {
   chooseRelease, closeDialog, closeViewer, confirm, openFound, openImport, openJoin, openKey, openMissing,
   openPreview, openReport, openVersions, openViewer, showError, showList, toast,
 } from './dialogs.js';
-import { language, setLanguage, t } from './i18n.js';
+import { language, seconds, setLanguage, t } from './i18n.js';
 import { refresh, runJob } from './jobs.js';
 import {
   accountChanged, go, loadContent, loadShareable, loadStudio, refreshAlbums, saveSettings, syncLibrary,
 } from './load.js';
 import { closetActions } from './closet.js';
-import { seconds } from './datefield.js';
 import { lookActions, lookChanges, lookInputs } from './look.js';
 import { loaders } from './parts.js';
 import { render } from './render.js';
 import { FABRIC_API } from './views/content.js';
 import { activeAccount, capturesOf, findInstance, isCreator, publicationOf, state } from './state.js';
 
-export { seconds } from './datefield.js';
+export { seconds } from './i18n.js';
 
 export const SEARCH_DELAY = 300;
 export const KEY_LENGTH = 16;

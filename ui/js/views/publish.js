@@ -1,9 +1,8 @@
 // The publish tab of a local instance: the folders it sends and its first
 // access, and, once it is in the cloud, its codes, visibility, access, event
 // dates and authorised players.
-import { dateField } from '../datefield.js';
 import { html } from '../html.js';
-import { bytes, t } from '../i18n.js';
+import { bytes, dateField, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { row, segmented, switcher } from '../parts.js';
 import { publicationOf, state } from '../state.js';
