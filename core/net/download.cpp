@@ -230,7 +230,8 @@ Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool ve
   };
   drop_duplicate_targets(items);
   report(JobStage::Checking, 0, 0);
-  LC_TRY_ASSIGN(const std::vector<std::size_t> missing, missing_file_positions(items, verify, progress, stop));
+  LC_TRY_ASSIGN(const std::vector<std::size_t> missing,
+                missing_file_positions(items, verify, progress, stop));
   // The current items are dropped from the list itself: what is left is what to fetch.
   keep_only(items, missing);
   const std::uint64_t total = known_total(items);

@@ -57,7 +57,8 @@ std::vector<DownloadItem> check_files_chunk(std::span<const DownloadItem> items,
                                             std::atomic<std::uint64_t>& checked, std::uint64_t total,
                                             const ProgressFn& progress, std::stop_token stop) {
   std::vector<DownloadItem> missing;
-  check_slice(items, verify, checked, total, progress, stop, [&](std::size_t i) { missing.push_back(items[i]); });
+  check_slice(items, verify, checked, total, progress, stop,
+              [&](std::size_t i) { missing.push_back(items[i]); });
   return missing;
 }
 
@@ -87,7 +88,8 @@ Result<std::vector<std::size_t>> missing_file_positions(std::span<const Download
 
 Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadItem>& items, bool verify,
                                                      const ProgressFn& progress, std::stop_token stop) {
-  LC_TRY_ASSIGN(const std::vector<std::size_t> positions, missing_file_positions(items, verify, progress, stop));
+  LC_TRY_ASSIGN(const std::vector<std::size_t> positions,
+                missing_file_positions(items, verify, progress, stop));
   std::vector<DownloadItem> missing;
   missing.reserve(positions.size());
   for (const std::size_t at : positions) missing.push_back(items[at]);
