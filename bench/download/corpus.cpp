@@ -97,8 +97,7 @@ void write_manifest(const std::filesystem::path& file,
                     const std::vector<launcher_core::DownloadItem>& items) {
   std::ofstream out(file, std::ios::trunc);
   for (const auto& item : items) {
-    out << item.size.value_or(0) << '\t' << item.hash << '\t' << item.url << '\t' << item.path.string()
-        << '\n';
+    out << item.size.value_or(0) << '\t' << item.hash << '\t' << item.url << '\t' << item.path << '\n';
   }
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }

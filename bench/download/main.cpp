@@ -84,13 +84,13 @@ bool all_present(const std::vector<DownloadItem>& items) {
 
 void write_curl_config(const fs::path& file, const std::vector<DownloadItem>& items) {
   std::ofstream out(file, std::ios::trunc);
-  for (const auto& item : items)
-    out << "url = \"" << item.url << "\"\noutput = \"" << item.path.string() << "\"\n";
+  for (const auto& item : items) out << "url = \"" << item.url << "\"\noutput = \"" << item.path << "\"\n";
 }
 
 void write_aria2_input(const fs::path& file, const std::vector<DownloadItem>& items) {
   std::ofstream out(file, std::ios::trunc);
-  for (const auto& item : items) out << item.url << "\n  out=" << item.path.filename().string() << '\n';
+  for (const auto& item : items)
+    out << item.url << "\n  out=" << fs::path(item.path).filename().string() << '\n';
 }
 
 // The set's list for each client: "<prefix>.manifest", ".curl" and ".aria2".

@@ -29,10 +29,10 @@ void append(std::vector<DownloadItem>& list, std::vector<DownloadItem> more) {
 }
 
 // In a fixed order: runtime files, client jar, libraries with their natives,
-// log configuration, installer libraries, asset objects.
+// log configuration, installer libraries, asset objects. The index keeps its
+// objects only when the file work copies them into an older layout.
 Result<std::vector<DownloadItem>> download_list(const Launcher& launcher, const Instance& instance,
-                                                const LoadedVersion& loaded,
-                                                const minecraft::AssetIndex& index,
+                                                const LoadedVersion& loaded, minecraft::AssetIndex& index,
                                                 const fs::path& runtime_folder,
                                                 const minecraft::RuntimeManifest& runtime) {
   const fs::path& data = launcher.data_dir();
@@ -60,8 +60,13 @@ Result<std::vector<DownloadItem>> download_list(const Launcher& launcher, const 
     append(list, std::move(extra));
   }
 
-  LC_TRY_ASSIGN(auto objects, minecraft::asset_object_downloads(data, endpoints, index.objects));
-  append(list, std::move(objects));
+  // After the list only the older layouts read the objects again; an index
+  // without them lets go of each object as soon as its download is listed.
+  if (index.is_virtual || index.map_to_resources) {
+    LC_TRY(minecraft::append_asset_object_downloads(list, data, endpoints, index.objects));
+  } else {
+    LC_TRY(minecraft::append_asset_object_downloads(list, data, endpoints, std::move(index.objects)));
+  }
   return list;
 }
 
@@ -73,7 +78,7 @@ Result<Version> install_locked(const Launcher& launcher, const AccountServices& 
     LC_TRY_ASSIGN(instance, update_linked_instance(launcher, services, instance, progress, repair, stop));
   }
   LC_TRY_ASSIGN(LoadedVersion loaded, load_version(launcher, instance, repair, stop));
-  LC_TRY_ASSIGN(const minecraft::AssetIndex index,
+  LC_TRY_ASSIGN(minecraft::AssetIndex index,
                 minecraft::load_asset_index(launcher, loaded.version.asset_index, repair, stop));
 
   const std::string component = minecraft::runtime_component(loaded.version);

@@ -64,7 +64,7 @@ class TreeBuilder {
   using string_t = nlohmann::json::string_t;
   using binary_t = nlohmann::json::binary_t;
 
-  explicit TreeBuilder(Cursor* cursor) : cursor_(cursor) {}
+  TreeBuilder(Cursor* cursor, const StreamedMap* streamed) : cursor_(cursor), streamed_(streamed) {}
 
   bool null() { return add(Value{}); }
   bool boolean(bool v) {
@@ -153,6 +153,7 @@ class TreeBuilder {
   bool add(Value value, bool keep_end = false) {
     if (!keep_end) value.end = cursor_->position;
     *slot() = std::move(value);
+    hand_over();
     return true;
   }
   bool open(Type type) {
@@ -160,18 +161,37 @@ class TreeBuilder {
       error_ = error_at("recursion limit exceeded", cursor_->position);
       return false;
     }
+    const bool streamed_map = type == Type::Object && opens_streamed_map();
     Value* value = slot();
     value->type = type;
     stack_.push_back(value);
+    if (streamed_map) streaming_ = value;
     return true;
   }
   bool close() {
     stack_.back()->end = cursor_->position;
+    if (stack_.back() == streaming_) streaming_ = nullptr;
     stack_.pop_back();
+    hand_over();
     return true;
+  }
+  // The value about to open is the root object's member of the streamed key.
+  bool opens_streamed_map() const {
+    return streamed_ != nullptr && stack_.size() == 1 && stack_.back() == &root_ && root_.is_object() &&
+           root_.members.back().first == streamed_->map_key;
+  }
+  // A member of the streamed map is complete: it leaves the tree.
+  void hand_over() {
+    if (streaming_ == nullptr || stack_.back() != streaming_) return;
+    auto& [key, value] = streaming_->members.back();
+    streamed_->take(std::move(key), std::move(value));
+    streaming_->members.pop_back();
+    streaming_->key_positions.pop_back();
   }
 
   Cursor* cursor_;
+  const StreamedMap* streamed_;
+  Value* streaming_ = nullptr;  // the streamed map while it is open
   Value root_;
   std::vector<Value*> stack_;
   std::optional<LauncherError> error_;
@@ -220,6 +240,25 @@ Position position_of(std::string_view text, std::size_t offset) {
   return at;
 }
 
+Result<Value> parse_with(std::string_view text, const StreamedMap* streamed, ParseOptions options) {
+  Cursor cursor;
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    if (options.reject_bom) return std::unexpected(error_at("expected value", Position{1, 1}));
+  }
+  TreeBuilder builder(&cursor, streamed);
+  CountingIterator first(text.data(), &cursor);
+  CountingIterator last(text.data() + text.size(), &cursor);
+  nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
+  auto value = builder.finish();
+  // The scanner takes a NUL for the end of the text, so whatever follows one
+  // would pass unseen (and vanish on the next save). A NUL inside a string
+  // fails on its own; one that ends a value is trailing content.
+  if (const auto nul = text.find('\0'); value && nul != std::string_view::npos) {
+    return std::unexpected(error_at("trailing characters", position_of(text, nul)));
+  }
+  return value;
+}
+
 }  // namespace
 
 const Value* Value::find(std::string_view key) const {
@@ -241,22 +280,11 @@ LauncherError error_at(std::string_view message, Position at) {
 }
 
 Result<Value> parse(std::string_view text, ParseOptions options) {
-  Cursor cursor;
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    if (options.reject_bom) return std::unexpected(error_at("expected value", Position{1, 1}));
-  }
-  TreeBuilder builder(&cursor);
-  CountingIterator first(text.data(), &cursor);
-  CountingIterator last(text.data() + text.size(), &cursor);
-  nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
-  auto value = builder.finish();
-  // The scanner takes a NUL for the end of the text, so whatever follows one
-  // would pass unseen (and vanish on the next save). A NUL inside a string
-  // fails on its own; one that ends a value is trailing content.
-  if (const auto nul = text.find('\0'); value && nul != std::string_view::npos) {
-    return std::unexpected(error_at("trailing characters", position_of(text, nul)));
-  }
-  return value;
+  return parse_with(text, nullptr, options);
+}
+
+Result<Value> parse(std::string_view text, const StreamedMap& streamed, ParseOptions options) {
+  return parse_with(text, &streamed, options);
 }
 
 std::string describe(const Value& value) {

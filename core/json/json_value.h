@@ -4,6 +4,7 @@
 // included), the kind of each number as written, and where each value ends.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,18 @@ struct ParseOptions {
 // Parses one JSON value; surrounding white space is allowed, nothing else.
 // Failures are Data errors naming the line and column.
 Result<Value> parse(std::string_view text, ParseOptions options = {});
+
+// The members of one map handed over one by one as each is complete, instead
+// of kept in the tree, so that a map of thousands of entries is read in the
+// memory of one entry. `map_key` names a member of the root object: when its
+// value is an object, every member of it goes to `take` in document order and
+// the tree keeps that object empty; any other value stays in the tree. A
+// parse error found later still fails the whole parse.
+struct StreamedMap {
+  std::string_view map_key;
+  std::function<void(std::string&& key, Value&& value)> take;
+};
+Result<Value> parse(std::string_view text, const StreamedMap& streamed, ParseOptions options = {});
 
 // "{message} at line {l} column {c}" as a Data error.
 LauncherError error_at(std::string_view message, Position at);

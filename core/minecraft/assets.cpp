@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -42,15 +43,46 @@ std::string lower_hex(std::string_view hex) {
   return out;
 }
 
+// The download of one object into the store.
+Result<DownloadItem> object_download(const std::string& store, const Endpoints& endpoints,
+                                     const Object& object) {
+  LC_TRY_ASSIGN(const std::string rel, asset_object_path(object));
+  DownloadItem item;
+  item.size = object.size;
+  item.url = fmt::format("{}/{}", endpoints.assets, rel);
+  item.path = fmt::format("{}/{}", store, rel);
+  item.hash = lower_hex(object.hash);
+  return item;
+}
+
 }  // namespace
 
 Result<AssetIndex> parse_asset_index(std::string_view text) {
-  LC_TRY_ASSIGN(const json::Value doc, json::parse(text));
+  // The objects are read one by one as the parser meets them, so that the
+  // whole document's tree never stands in memory beside them. A repeated name
+  // keeps the later object; the first bad object is the error, unless the
+  // document itself fails to parse.
+  AssetObjects objects;
+  std::optional<LauncherError> bad_object;
+  const auto take = [&](std::string&& name, json::Value&& value) {
+    if (bad_object) return;
+    Result<Object> object = read_object(value);
+    if (!object) {
+      bad_object = std::move(object).error();
+      return;
+    }
+    objects.insert_or_assign(std::move(name), std::move(*object));
+  };
+  LC_TRY_ASSIGN(const json::Value doc, json::parse(text, json::StreamedMap{"objects", take}));
   LC_TRY_ASSIGN(const ObjectReader r, ObjectReader::open(doc, "struct AssetIndex"));
   AssetIndex out;
-  LC_TRY_ASSIGN(out.objects, r.required<AssetObjects>("objects", [](const json::Value& v) {
-    return json::read_text_map<Object>(v, read_object);
-  }));
+  LC_TRY_ASSIGN(out.objects,
+                r.required<AssetObjects>("objects", [&](const json::Value& v) -> Result<AssetObjects> {
+                  // Anything but a map stayed in the tree and fails as it stands.
+                  if (!v.is_object()) return json::read_text_map<Object>(v, read_object);
+                  if (bad_object) return std::unexpected(std::move(*bad_object));
+                  return std::move(objects);
+                }));
   LC_TRY_ASSIGN(out.is_virtual, r.or_default<bool>("virtual", json::read_bool, false));
   LC_TRY_ASSIGN(out.map_to_resources, r.or_default<bool>("map_to_resources", json::read_bool, false));
   return out;
@@ -83,19 +115,34 @@ Result<std::string> asset_object_path(const Object& object) {
 
 Result<std::vector<DownloadItem>> asset_object_downloads(const fs::path& data_dir, const Endpoints& endpoints,
                                                          const AssetObjects& objects) {
-  const fs::path store = object_store(data_dir);
   std::vector<DownloadItem> items;
-  items.reserve(objects.size());
-  for (const auto& [name, object] : objects) {
-    LC_TRY_ASSIGN(const std::string rel, asset_object_path(object));
-    DownloadItem item;
-    item.size = object.size;
-    item.url = fmt::format("{}/{}", endpoints.assets, rel);
-    item.path = store / rel;
-    item.hash = lower_hex(object.hash);
-    items.push_back(std::move(item));
-  }
+  LC_TRY(append_asset_object_downloads(items, data_dir, endpoints, objects));
   return items;
+}
+
+Status append_asset_object_downloads(std::vector<DownloadItem>& list, const fs::path& data_dir,
+                                     const Endpoints& endpoints, const AssetObjects& objects) {
+  const std::string store = object_store(data_dir).native();
+  list.reserve(list.size() + objects.size());
+  for (const auto& [name, object] : objects) {
+    LC_TRY_ASSIGN(DownloadItem item, object_download(store, endpoints, object));
+    list.push_back(std::move(item));
+  }
+  return {};
+}
+
+Status append_asset_object_downloads(std::vector<DownloadItem>& list, const fs::path& data_dir,
+                                     const Endpoints& endpoints, AssetObjects&& objects) {
+  const std::string store = object_store(data_dir).native();
+  list.reserve(list.size() + objects.size());
+  AssetObjects taken = std::move(objects);
+  objects.clear();
+  while (!taken.empty()) {
+    const auto entry = taken.extract(taken.begin());
+    LC_TRY_ASSIGN(DownloadItem item, object_download(store, endpoints, entry.mapped()));
+    list.push_back(std::move(item));
+  }
+  return {};
 }
 
 Status copy_legacy_assets(const fs::path& data_dir, const AssetIndex& index, const fs::path& game_dir) {

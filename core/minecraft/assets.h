@@ -47,6 +47,16 @@ Result<std::string> asset_object_path(const Object& object);
 Result<std::vector<DownloadItem>> asset_object_downloads(const std::filesystem::path& data_dir,
                                                          const Endpoints& endpoints,
                                                          const AssetObjects& objects);
+// The same downloads added to the end of a list being built, so that a long
+// index does not stand in memory as a second array of items beside it. After
+// a bad hash the list holds some of them; the caller drops it with the error.
+Status append_asset_object_downloads(std::vector<DownloadItem>& list, const std::filesystem::path& data_dir,
+                                     const Endpoints& endpoints, const AssetObjects& objects);
+// The same, letting go of each entry as soon as its download is listed, for a
+// caller that needs the objects no more: the index and the list then do not
+// both stand in memory whole. The objects are left empty, also after a bad hash.
+Status append_asset_object_downloads(std::vector<DownloadItem>& list, const std::filesystem::path& data_dir,
+                                     const Endpoints& endpoints, AssetObjects&& objects);
 
 // The copies the index asks for: assets/virtual/legacy when "virtual", then
 // <game folder>/resources when "map_to_resources".

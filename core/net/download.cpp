@@ -4,9 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 
 #include "core/fs/staged_file.h"
 #include "core/net/requests.h"
@@ -76,7 +76,7 @@ class StagingReceiver final : public BodyReceiver {
 Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
                         std::uint64_t& attempt_bytes, std::stop_token stop) {
   std::error_code ec;
-  fs::create_directories(item.path.parent_path(), ec);
+  fs::create_directories(fs::path(item.path).parent_path(), ec);
   if (ec) return fail_io(ec);
   auto hasher = hasher_for_hex(item.hash.size());
   StagingReceiver receiver(item, *hasher, counter, attempt_bytes, stop);
@@ -94,11 +94,35 @@ bool worth_another_attempt(const LauncherError& error) {
   return error.kind() == ErrorKind::Network || error.kind() == ErrorKind::Integrity;
 }
 
-std::vector<DownloadItem> drop_duplicate_targets(std::vector<DownloadItem> items) {
-  std::unordered_set<std::string> seen;
-  seen.reserve(items.size());
-  std::erase_if(items, [&seen](const DownloadItem& item) { return !seen.insert(item.path.native()).second; });
-  return items;
+// Moves the items at the given ascending positions to the front, in order,
+// and drops the rest.
+void keep_only(std::vector<DownloadItem>& items, std::span<const std::size_t> kept) {
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (kept[k] != k) items[k] = std::move(items[kept[k]]);
+  }
+  items.resize(kept.size());
+}
+
+// Keeps the first listing of every target. The positions are sorted by
+// target (a stable sort keeps the earliest of equal targets first) rather
+// than the targets copied into a set: a long list then costs a few bytes an
+// item more, not another copy of every path.
+void drop_duplicate_targets(std::vector<DownloadItem>& items) {
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&items](std::size_t a, std::size_t b) { return items[a].path < items[b].path; });
+  std::vector<bool> repeated(items.size());
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    if (items[order[k]].path == items[order[k - 1]].path) repeated[order[k]] = true;
+  }
+  if (std::find(repeated.begin(), repeated.end(), true) == repeated.end()) return;
+  std::vector<std::size_t> kept;
+  kept.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!repeated[i]) kept.push_back(i);
+  }
+  keep_only(items, kept);
 }
 
 std::uint64_t known_total(const std::vector<DownloadItem>& items) {
@@ -204,12 +228,15 @@ Status download_all(HttpClient& client, std::vector<DownloadItem> items, bool ve
   auto report = [&progress](JobStage stage, std::uint64_t done, std::uint64_t total) {
     if (progress) progress(stage, done, total);
   };
-  items = drop_duplicate_targets(std::move(items));
+  drop_duplicate_targets(items);
   report(JobStage::Checking, 0, 0);
-  LC_TRY_ASSIGN(const std::vector<DownloadItem> missing, find_missing_files(items, verify, progress, stop));
-  const std::uint64_t total = known_total(missing);
+  LC_TRY_ASSIGN(const std::vector<std::size_t> missing,
+                missing_file_positions(items, verify, progress, stop));
+  // The current items are dropped from the list itself: what is left is what to fetch.
+  keep_only(items, missing);
+  const std::uint64_t total = known_total(items);
 
-  TransferRun run(client, missing, stop);
+  TransferRun run(client, items, stop);
   run.start();
   auto failure = run.wait(stop, [&] { report(JobStage::Downloading, std::min(run.bytes(), total), total); });
   if (failure) return fail(std::move(*failure));

@@ -29,8 +29,15 @@ bool is_file_current(const DownloadItem& item, bool verify);
 std::vector<DownloadItem> check_files_chunk(std::span<const DownloadItem> items, bool verify,
                                             std::atomic<std::uint64_t>& checked, std::uint64_t total,
                                             const ProgressFn& progress, std::stop_token stop = {});
-// The items that must be downloaded, in list order, checked in consecutive
-// chunks on up to 8 threads. A stopped token gives Cancelled.
+// The positions in the list of the items that must be downloaded, ascending,
+// checked in consecutive chunks on up to 8 threads. A stopped token gives
+// Cancelled. The whole list's download keeps only these items in place, so
+// no second copy of the missing ones is made.
+Result<std::vector<std::size_t>> missing_file_positions(std::span<const DownloadItem> items, bool verify,
+                                                        const ProgressFn& progress,
+                                                        std::stop_token stop = {});
+// The items that must be downloaded, in list order: copies of the items at
+// missing_file_positions.
 Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadItem>& items, bool verify,
                                                      const ProgressFn& progress, std::stop_token stop = {});
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -9,10 +8,15 @@ namespace launcher_core {
 
 // One file to fetch. The digest is lower-case hexadecimal; its length selects
 // SHA-1 (40), SHA-256 (64) or SHA-512 (128).
+//
+// The target is kept as its plain text: an install lists thousands of items,
+// and a std::filesystem::path would hold every component of each target as a
+// path of its own (several hundred bytes an item). A path converts to it and
+// from it implicitly where a caller needs one.
 struct DownloadItem {
   std::optional<std::uint64_t> size;
   std::string url;
-  std::filesystem::path path;  // absolute target
+  std::string path;  // absolute target
   std::string hash;
   bool operator==(const DownloadItem&) const = default;
 };

@@ -53,6 +53,56 @@ TEST(JsonParse, DeepNestingIsRefusedNotACrash) {
   EXPECT_NE(r.error().message().find("recursion limit exceeded"), std::string::npos);
 }
 
+TEST(JsonParse, AStreamedMapHandsOverEachMemberWhereItEnds) {
+  const std::string text =
+      "{\"a\": 1, \"m\": {\"x\": {\"k\": [1, {\"m\": 2}]},\n \"y\": \"s\", \"x\": 3},"
+      " \"b\": {\"m\": {\"z\": 1}}, \"c\": [{\"m\": {}}]}";
+  std::vector<std::pair<std::string, Value>> taken;
+  const StreamedMap streamed{"m", [&](std::string&& key, Value&& value) { taken.emplace_back(key, value); }};
+  auto doc = parse(text, streamed);
+  ASSERT_TRUE(doc) << doc.error().message();
+  auto whole = parse(text);
+  ASSERT_TRUE(whole);
+
+  // The members as the whole tree holds them, in document order and with
+  // their own ends, so that their errors name the same places.
+  const Value* map = whole->find("m");
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(taken.size(), map->members.size());
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(taken[i].first, map->members[i].first);
+    EXPECT_EQ(taken[i].second.to_json(), map->members[i].second.to_json()) << i;
+    EXPECT_EQ(taken[i].second.end.line, map->members[i].second.end.line) << i;
+    EXPECT_EQ(taken[i].second.end.column, map->members[i].second.end.column) << i;
+  }
+  // The tree keeps the map empty; the same key deeper down is not streamed.
+  EXPECT_EQ(doc->to_json(),
+            nlohmann::json::parse(R"({"a": 1, "m": {}, "b": {"m": {"z": 1}}, "c": [{"m": {}}]})"));
+  EXPECT_EQ(doc->find("m")->end.column, map->end.column);
+}
+
+TEST(JsonParse, OnlyAnObjectUnderTheRootKeyIsStreamed) {
+  const struct {
+    const char* text;
+    std::size_t taken;
+    bool parses;
+  } cases[] = {
+      {R"({"m": [1, 2], "n": {"x": 1}})", 0, true},
+      {R"([{"m": {"x": 1}}])", 0, true},
+      {R"({"m": {"x": 1}, "m": {"y": 2, "z": 3}})", 3, true},
+      {R"({"m": {"x": 1, "y": 2}, oops})", 2, false},
+  };
+  for (const auto& c : cases) {
+    std::size_t taken = 0;
+    const auto doc = parse(c.text, StreamedMap{"m", [&](std::string&&, Value&&) { ++taken; }});
+    EXPECT_EQ(bool(doc), c.parses) << c.text;
+    EXPECT_EQ(taken, c.taken) << c.text;
+    if (doc && c.taken == 0) {
+      EXPECT_EQ(doc->to_json(), nlohmann::json::parse(c.text)) << c.text;
+    }
+  }
+}
+
 TEST(JsonRead, FieldErrorsUseTheRecordMessages) {
   auto doc = parse(R"({"n": 1, "n": 2, "s": 5, "f": 3000.5, "neg": -1, "big": 4294967296, "q": "2"})");
   ASSERT_TRUE(doc);

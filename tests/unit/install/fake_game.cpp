@@ -89,7 +89,9 @@ void FakeGame::publish() {
     index_objects[name] = {{"hash", hash}, {"size", body.size()}};
     server.on("/" + hash.substr(0, 2) + "/" + hash, Answer::ok(body));
   }
-  const std::string index_text = ordered_json({{"objects", index_objects}}).dump();
+  ordered_json index = index_flags;
+  index["objects"] = index_objects;
+  const std::string index_text = index.dump();
   server.on("/indexes/t1.json", Answer::json(index_text));
   version["assetIndex"]["sha1"] = digest_of(index_text);
   version["assetIndex"]["size"] = index_text.size();

@@ -41,7 +41,8 @@ struct FakeGame {
   std::string natives_jar;
   std::string log_config = "<Configuration/>";
   std::string java = "#!/bin/sh\nexit 0\n";
-  std::map<std::string, std::string> objects;  // asset name → body
+  std::map<std::string, std::string> objects;                             // asset name → body
+  nlohmann::ordered_json index_flags = nlohmann::ordered_json::object();  // "virtual", "map_to_resources"
   nlohmann::ordered_json version;
 };
 

@@ -184,6 +184,41 @@ TEST_F(InstallTest, RepairRechecksTheDocumentsAgainstTheirSources) {
   EXPECT_EQ(read_text(document), game.version.dump());
 }
 
+TEST_F(InstallTest, TheIndexFlagsChooseTheOlderAssetLayoutsTheFileWorkFills) {
+  using nlohmann::ordered_json;
+  const struct {
+    const char* name;
+    ordered_json flags;
+    bool in_virtual;
+    bool in_resources;
+  } cases[] = {
+      {"no-flags", ordered_json::object(), false, false},
+      {"virtual", {{"virtual", true}}, true, false},
+      {"resources", {{"map_to_resources", true}}, false, true},
+      {"both", {{"virtual", true}, {"map_to_resources", true}}, true, true},
+  };
+  for (const auto& c : cases) {
+    game.index_flags = c.flags;
+    game.publish();
+    const fs::path folder = dir / c.name;
+    save_test_instance(folder, "alpha");
+    const Launcher own = launcher_at(folder, server);
+    auto installed = on_own_thread([&] { return install::install(own, "alpha", {}, false); });
+    ASSERT_TRUE(installed) << c.name << ": " << installed.error().message();
+    for (const auto& [name, body] : game.objects) {
+      const fs::path copies[] = {folder / "assets/virtual/legacy" / name,
+                                 folder / "instances/alpha/minecraft/resources" / name};
+      const bool expected[] = {c.in_virtual, c.in_resources};
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fs::exists(copies[i]), expected[i]) << c.name << ": " << copies[i];
+        if (expected[i] && fs::exists(copies[i])) {
+          EXPECT_EQ(read_text(copies[i]), body) << copies[i];
+        }
+      }
+    }
+  }
+}
+
 TEST_F(InstallTest, AVersionWithoutLoggingHasNoLogConfiguration) {
   game.version.erase("logging");
   game.publish();

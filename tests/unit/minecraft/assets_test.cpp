@@ -36,6 +36,16 @@ Object stored(const std::filesystem::path& data, const std::string& content) {
   return object;
 }
 
+// Three entries of an index, two sharing a digest and one in upper case, and
+// where their downloads go.
+struct ListedObjects {
+  std::filesystem::path data = "/data";
+  Endpoints endpoints = Endpoints::all_at("http://127.0.0.1:9");
+  std::string a = "0d000710b71ca9aafabd8f587768431d0b560b32";
+  std::string b = "BDF48EF6B5D0D23BBB02E17D04865216179F510A";
+  AssetObjects objects = {{"one.txt", {a, 5}}, {"two.png", {b, 7}}, {"again.txt", {a, 5}}};
+};
+
 }  // namespace
 
 TEST(AssetObjectPath, HashChecks) {
@@ -68,11 +78,8 @@ TEST(AssetObjectPath, HashChecks) {
 }
 
 TEST(AssetObjectDownloads, ItemsPerEntry) {
-  const std::filesystem::path data = "/data";
-  const Endpoints endpoints = Endpoints::all_at("http://127.0.0.1:9");
-  const std::string a = "0d000710b71ca9aafabd8f587768431d0b560b32";
-  const std::string b = "BDF48EF6B5D0D23BBB02E17D04865216179F510A";
-  const AssetObjects objects = {{"one.txt", {a, 5}}, {"two.png", {b, 7}}, {"again.txt", {a, 5}}};
+  const ListedObjects listed;
+  const auto& [data, endpoints, a, b, objects] = listed;
   const auto items = asset_object_downloads(data, endpoints, objects);
   ASSERT_TRUE(items) << items.error().message();
   ASSERT_EQ(items->size(), 3u);
@@ -192,6 +199,67 @@ TEST(AssetIndexRead, FlagsDefaultToFalse) {
   EXPECT_FALSE(index->map_to_resources);
   EXPECT_FALSE(parse_asset_index(R"({"objects": {"a": {"hash": "h"}}})"));
   EXPECT_FALSE(parse_asset_index(R"({"objects": {}, "virtual": null})"));
+}
+
+TEST(AssetIndexRead, ObjectsReadAsTheParserMeetsThemFailAsTheWholeDocument) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {R"({"objects": {"a": {"hash": "h"}}})", "missing field `size` at line 1 column 31"},
+      // The first bad object decides, not a later one.
+      {R"({"objects": {"a": {"hash": "h", "size": 1}, "b": {"size": 2}, "c": {"hash": 5, "size": 1}}})",
+       "missing field `hash` at line 1 column 60"},
+      // A bad object before a syntax error: the syntax error.
+      {R"({"objects": {"a": {"hash": "h"}}, "virtual": 1)",
+       "syntax error while parsing object - unexpected end of input; expected '}' at line 1 column 46"},
+      // A bad object under a name listed again later still fails.
+      {R"({"objects": {"a": {"hash": "h", "size": -1}, "a": {"hash": "g", "size": 2}}})",
+       "invalid value: integer `-1`, expected u64 at line 1 column 42"},
+      {R"({"objects": [1]})", "invalid type: sequence, expected a map at line 1 column 15"},
+      {R"({"objects": {}, "objects": {}})", "duplicate field `objects` at line 1 column 25"},
+      {R"({"objects": {"a": {"hash": "h", "size": 1}}, "virtual": "yes"})",
+       "invalid type: string \"yes\", expected a boolean at line 1 column 61"},
+      {R"([{"objects": {}}])", "invalid type: sequence, expected struct AssetIndex at line 1 column 17"},
+  };
+  for (const auto& c : cases) {
+    const auto index = parse_asset_index(c.text);
+    ASSERT_FALSE(index) << c.text;
+    EXPECT_EQ(index.error().kind(), ErrorKind::Data);
+    EXPECT_EQ(index.error().message(), c.message);
+  }
+
+  const auto later = parse_asset_index(
+      R"({"objects": {"a": {"hash": "h", "size": 1}, "b": {"hash": "i", "size": 3}, "a": {"hash": "g", "size": 2}},)"
+      R"( "map_to_resources": true})");
+  ASSERT_TRUE(later) << later.error().message();
+  EXPECT_EQ(later->objects, (AssetObjects{{"a", {"g", 2}}, {"b", {"i", 3}}}));
+  EXPECT_TRUE(later->map_to_resources);
+}
+
+TEST(AssetObjectDownloads, ATakenIndexGivesTheSameItemsAndIsLeftEmpty) {
+  const ListedObjects listed;
+  const auto& [data, endpoints, a, b, objects] = listed;
+  const DownloadItem earlier{1, "http://127.0.0.1:9/client.jar", "/data/client.jar", std::string(40, '0')};
+
+  std::vector<DownloadItem> expected = {earlier};
+  ASSERT_TRUE(append_asset_object_downloads(expected, data, endpoints, objects));
+  const auto alone = asset_object_downloads(data, endpoints, objects);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(std::vector(expected.begin() + 1, expected.end()), *alone);
+
+  std::vector<DownloadItem> list = {earlier};
+  AssetObjects taken = objects;
+  ASSERT_TRUE(append_asset_object_downloads(list, data, endpoints, std::move(taken)));
+  EXPECT_EQ(list, expected);
+  EXPECT_TRUE(taken.empty());
+
+  AssetObjects bad = {{"a", {a, 1}}, {"b", {a.substr(1), 1}}, {"c", {b, 1}}};
+  std::vector<DownloadItem> unused;
+  const Status failed = append_asset_object_downloads(unused, data, endpoints, std::move(bad));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "bad asset hash: " + a.substr(1));
+  EXPECT_TRUE(bad.empty());
 }
 
 class LegacyCopies : public testing::Test {

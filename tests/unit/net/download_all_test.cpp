@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/net/download.h"
@@ -19,6 +20,31 @@ TEST_P(DownloadAll, TargetListedTwiceIsFetchedOnceFromItsFirstListing) {
   EXPECT_EQ(read_text(first.path), body);
   EXPECT_EQ(server.count("/first"), 1u);
   EXPECT_EQ(server.count("/second"), 0u);
+}
+
+TEST_P(DownloadAll, RepeatedTargetsAmongCurrentFilesFetchOnlyFirstListingsOfMissingOnes) {
+  // Five targets, b and d already on disk. Each listing of a target after its
+  // first points at an address of its own, which must never be asked for.
+  const auto listing = [&](const std::string& address, char target) {
+    DownloadItem listed = serve(address, std::string(3, target));
+    listed.path = (dir / "files" / std::string(1, target)).string();
+    return listed;
+  };
+  const std::vector<DownloadItem> list = {
+      listing("/first-e", 'e'), listing("/a", 'a'), listing("/b", 'b'),
+      listing("/again-a", 'a'), listing("/c", 'c'), listing("/again-b", 'b'),
+      listing("/d", 'd'),       listing("/e", 'e'), listing("/again-c", 'c'),
+  };
+  write_text(dir / "files/b", "bbb");
+  write_text(dir / "files/d", "ddd");
+  ASSERT_TRUE(download_all(*client, list, false, {}));
+  for (const char target : std::string("abcde")) {
+    EXPECT_EQ(read_text(dir / "files" / std::string(1, target)), std::string(3, target));
+  }
+  std::vector<std::string> asked;
+  for (const auto& request : server.requests()) asked.push_back(request.path);
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"/a", "/c", "/first-e"}));
 }
 
 TEST_P(DownloadAll, VerifyDecidesWhetherASameSizeWrongFileIsKept) {
