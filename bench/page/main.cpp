@@ -34,7 +34,9 @@ int main() {
   const auto start_up = session->execute(
       "const { state } = await import('/js/state.js');"
       "const at = (n) => performance.getEntriesByName(n)[0].startTime;"
-      "return { instances: state.instances.length, ms: at('vantorel:rendered') - at('vantorel:bootstrap') "
+      "return { instances: state.instances.length, ms: at('vantorel:rendered') - at('vantorel:bootstrap'), "
+      "nav: performance.getEntriesByType('navigation')[0].domInteractive, "
+      "listening: at('vantorel:listening'), bootstrap: at('vantorel:bootstrap'), rendered: at('vantorel:rendered') "
       "};");
   const auto renders = session->execute(fmt::format(
       "const {{ state }} = await import('/js/state.js'); const {{ render }} = await import('/js/render.js');"
@@ -65,6 +67,10 @@ int main() {
   }
   std::printf("instances listed: %d\n", start_up["instances"].get<int>());
   std::printf("bootstrap answer to first full render: %.1f ms\n", start_up["ms"].get<double>());
+  std::printf("from the page's start: document read %.1f ms, scripts run and listening %.1f ms, bootstrap "
+              "answered %.1f ms, rendered %.1f ms\n",
+              start_up["nav"].get<double>(), start_up["listening"].get<double>(), start_up["bootstrap"].get<double>(),
+              start_up["rendered"].get<double>());
   std::printf("render() of the library, mean of %d runs: %.3f ms\n", kRenders, renders.get<double>());
   std::printf("render() and layout of the library, mean of %d runs: %.3f ms\n", kLaidOut,
               laid_out["library"].get<double>());

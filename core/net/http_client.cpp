@@ -38,8 +38,6 @@ void global_init() {
 struct HttpClient::State {
   NetPolicy policy;
   CURLSH* share = nullptr;
-  // Shared by every client of the process; never freed.
-  X509_STORE* roots = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::uint64_t id = 0;
   std::mutex handles_mutex;
@@ -214,8 +212,13 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
-CURLcode use_trusted_roots(CURL*, void* ssl_context, void* roots) {
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(roots));
+// The roots are read when the first TLS connection needs them, not when a
+// client is built: start-up makes no connection, and a bundle costs tens of
+// milliseconds to read.
+CURLcode use_trusted_roots(CURL*, void* ssl_context, void* bundle) {
+  auto roots = trusted_roots(*static_cast<const std::string*>(bundle));
+  if (!roots) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), *roots);
   return CURLE_OK;
 }
 
@@ -276,7 +279,6 @@ Result<std::shared_ptr<HttpClient>> HttpClient::build(NetPolicy policy) {
   static std::atomic<std::uint64_t> next_id{1};
   auto state = std::make_shared<State>();
   state->policy = policy;
-  LC_TRY_ASSIGN(state->roots, trusted_roots(policy.certificate_bundle));
   state->id = next_id.fetch_add(1);
   state->share = curl_share_init();
   if (state->share == nullptr) return fail(ErrorKind::Network, "the HTTP client could not be built");
@@ -323,7 +325,7 @@ TransferOutcome HttpClient::execute(const HttpRequest& request, ResponseSink& si
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, use_trusted_roots);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, state_->roots);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &state_->policy.certificate_bundle);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);

@@ -40,6 +40,8 @@ TEST(TrustedRoots, EveryConnectionOfEveryClientSharesOneRead) {
 
   const std::uint64_t before = trusted_roots_reads();
   const std::shared_ptr<HttpClient> clients[] = {client_trusting(bundle), client_trusting(bundle)};
+  // Building a client reads nothing: the first connection does.
+  EXPECT_EQ(trusted_roots_reads(), before);
   std::vector<std::string> texts(16);
   {
     std::vector<std::jthread> threads;
@@ -68,12 +70,11 @@ TEST(TrustedRoots, OnlyTheTrustedRootsAreTrusted) {
   ASSERT_FALSE(system);
   EXPECT_EQ(system.error().kind(), ErrorKind::Network);
   EXPECT_EQ(system.error().message(), "SSL peer certificate or SSH remote key was not OK");
-  // A bundle without a root cannot make a client.
+  // A bundle without a root fails every TLS connection.
   TempDir dir;
   write_text(dir / "empty.pem", "");
-  NetPolicy empty;
-  empty.certificate_bundle = (dir / "empty.pem").string();
-  auto none = HttpClient::build(empty);
+  auto none = get_text(*client_trusting((dir / "empty.pem").string()), server.url("/f"));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().kind(), ErrorKind::Network);
+  EXPECT_EQ(none.error().message(), "Problem with the SSL CA cert (path? access rights?)");
 }
