@@ -29,14 +29,10 @@ constexpr std::string_view kInstancesPath = "/api/creator/instances";
 constexpr std::size_t kSha1Hex = 40;
 constexpr std::size_t kSha256Hex = 64;
 
-nlohmann::json text_or_null_value(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
 // The keys the create and the publish bodies share.
 nlohmann::json version_fields(const Instance& instance) {
   return {{"loader", loader_kind_name(instance.loader.kind)},
-          {"loaderVersion", text_or_null_value(instance.loader.version)},
+          {"loaderVersion", nlohmann::json(text_or_null(instance.loader.version))},
           {"minecraft", instance.minecraft}};
 }
 
@@ -78,10 +74,14 @@ Result<Instance> link_publication(const Launcher& launcher, const AccountService
 }
 
 nlohmann::json known_entry(const std::string& relative, const Known& known, const Source& source) {
-  return {{"icon", text_or_null_value(source.icon)},   {"path", relative},
-          {"project", text_or_null_value(source.project)}, {"sha1", known.sha1},
-          {"size", known.size},                          {"title", source.title},
-          {"url", source.url},                           {"version", text_or_null_value(source.number)}};
+  return {{"icon", nlohmann::json(text_or_null(source.icon))},
+          {"path", relative},
+          {"project", nlohmann::json(text_or_null(source.project))},
+          {"sha1", known.sha1},
+          {"size", known.size},
+          {"title", source.title},
+          {"url", source.url},
+          {"version", nlohmann::json(text_or_null(source.number))}};
 }
 
 Result<std::string> hash_of(const RegularFile& file, std::size_t hex_length) {
@@ -173,7 +173,7 @@ Result<PublishReply> read_publish_reply(const json::Value& value) {
   LC_TRY_ASSIGN(reply.status, r.required<std::string>("status", json::read_string));
   LC_TRY_ASSIGN(reply.files, r.required<std::vector<std::string>>("files", texts));
   LC_TRY_ASSIGN(auto missing, r.optional<std::vector<std::string>>("missing", texts));
-  if (missing) reply.missing = std::move(*missing);
+  reply.missing = std::move(missing).value_or(std::vector<std::string>{});
   return reply;
 }
 

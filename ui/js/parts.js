@@ -98,6 +98,10 @@ export function memorySlider(value, { change, id = '' }) {
 export const row = (label, control, hint = '', kind = '') =>
   html`<div class="${kind ? `row ${kind}` : 'row'}"><div><strong>${label}</strong>${hint && html`<small>${hint}</small>`}</div>${control}</div>`;
 
+// A round icon button whose label is also its tooltip; `marks` are its data attributes.
+export const roundButton = (shape, label, marks) =>
+  html`<button type="button" class="button quiet round" ${marks} aria-label="${label}" title="${label}">${icon(shape)}</button>`;
+
 export const segmented = (options, current, action, id = '') =>
   html`<div class="choice" role="group">${options.map(
     ([value, label]) =>

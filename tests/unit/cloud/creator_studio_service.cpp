@@ -1,7 +1,7 @@
 #include "tests/unit/cloud/creator_studio_service.h"
 
-#include "core/net/digest.h"
 #include "tests/unit/cloud/cloud_fixture.h"
+#include "tests/unit/net/download_support.h"
 
 namespace vantorel_test {
 
@@ -9,12 +9,6 @@ namespace {
 
 constexpr std::string_view kInstances = "/api/creator/instances";
 constexpr std::string_view kFiles = "/api/creator/files/";
-
-std::string sha256_of(const std::string& bytes) {
-  const auto hasher = launcher_core::hasher_for_hex(64);
-  hasher->update(bytes);
-  return hasher->finish_hex();
-}
 
 }  // namespace
 
@@ -59,7 +53,7 @@ Answer CreatorStudioService::on_request(const LoggedRequest& request) {
     if (const auto refusal = refused_.find(sha256); refusal != refused_.end()) {
       return with_status(refusal->second.first, nlohmann::json{{"error", refusal->second.second}}.dump());
     }
-    if (sha256_of(request.body) != sha256) return with_status(400, R"({"error":"hashMismatch"})");
+    if (digest_of(request.body, 64) != sha256) return with_status(400, R"({"error":"hashMismatch"})");
     stored_[sha256] = request.body;
     return Answer::json("{}");
   }

@@ -7,7 +7,6 @@
 #include "core/accounts/vault.h"
 #include "core/fs/paths.h"
 #include "core/instances/instance_store.h"
-#include "core/net/digest.h"
 #include "tests/support/sample_instance.h"
 #include "tests/unit/cloud/cloud_fixture.h"
 #include "tests/unit/cloud/creator_studio_service.h"
@@ -31,9 +30,7 @@ class LookPushTest : public ::testing::Test {
     const auto folder = theme_dir(fixture.data_dir(), "pack").value();
     std::filesystem::create_directories(folder);
     std::ofstream(folder / name, std::ios::binary) << bytes;
-    const auto hasher = hasher_for_hex(64);
-    hasher->update(bytes);
-    return hasher->finish_hex();
+    return digest_of(bytes, 64);
   }
 
   Status push() {

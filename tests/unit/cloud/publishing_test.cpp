@@ -11,7 +11,6 @@
 #include "core/fs/paths.h"
 #include "core/fs/regular_file.h"
 #include "core/instances/instance_store.h"
-#include "core/net/digest.h"
 #include "tests/support/sample_instance.h"
 #include "tests/unit/cloud/cloud_fixture.h"
 #include "tests/unit/cloud/creator_studio_service.h"
@@ -24,12 +23,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string sha256_text(const std::string& bytes) {
-  const auto hasher = hasher_for_hex(64);
-  hasher->update(bytes);
-  return hasher->finish_hex();
-}
-
 class PublishingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +34,7 @@ class PublishingTest : public ::testing::Test {
   std::string file(const std::string& relative, const std::string& bytes) {
     std::filesystem::create_directories((game / relative).parent_path());
     std::ofstream(game / relative, std::ios::binary) << bytes;
-    return sha256_text(bytes);
+    return digest_of(bytes, 64);
   }
 
   // A content.json entry that traces the file to Modrinth.
@@ -185,7 +178,7 @@ TEST_F(PublishingTest, AFileTheRecordNoLongerMatchesGoesBySha256) {
     record_source("mods/m.jar", c.sha1, c.size);
     ASSERT_TRUE(publish({"mods"})) << c.name;
     const Json entry = service.publish_bodies().back().at("files").at(0);
-    EXPECT_EQ(entry.dump(), R"({"path":"mods/m.jar","sha256":")" + sha256_text(jar) + R"(","size":12})") << c.name;
+    EXPECT_EQ(entry.dump(), R"({"path":"mods/m.jar","sha256":")" + digest_of(jar, 64) + R"(","size":12})") << c.name;
   }
 }
 
@@ -215,7 +208,7 @@ TEST_F(PublishingTest, APushFailureIsTheAnswerAfterThePublishSucceeded) {
   ASSERT_FALSE(published);
   EXPECT_EQ(published.error().kind(), ErrorKind::Io);
   EXPECT_EQ(service.publish_bodies().size(), 2u);
-  EXPECT_TRUE(service.stored(sha256_text("a")));
+  EXPECT_TRUE(service.stored(digest_of("a", 64)));
   EXPECT_TRUE(stored().publication);
 }
 

@@ -4,7 +4,7 @@
 import { html } from '../html.js';
 import { t } from '../i18n.js';
 import { icon } from '../icons.js';
-import { empty, loaderName, tile } from '../parts.js';
+import { empty, loaderName, roundButton, tile } from '../parts.js';
 import { publicationOf, state, visibleInstances } from '../state.js';
 import { createButtons } from './library.js';
 import { publicationState } from './publish.js';
@@ -37,12 +37,11 @@ function localRow(instance) {
 }
 
 function elsewhereRow(record) {
-  const label = `${t('remove')} ${record.title}`;
   return html`<div>
     <span class="tile" style="--size:44px" aria-hidden="true">${icon('box')}</span>
     <span class="text"><strong>${record.title}</strong><small>${loaderName({ loader: { kind: record.loader } })} ${record.minecraft}</small></span>
     ${stateTag(publicationState(record))}
-    <button type="button" class="button quiet round" data-action="remove-publication" data-id="${record.id}" data-name="${record.title}" aria-label="${label}" title="${label}">${icon('trash')}</button>
+    ${roundButton('trash', `${t('remove')} ${record.title}`, html`data-action="remove-publication" data-id="${record.id}" data-name="${record.title}"`)}
   </div>`;
 }
 

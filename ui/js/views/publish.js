@@ -4,7 +4,7 @@
 import { html } from '../html.js';
 import { bytes, dateField, t } from '../i18n.js';
 import { icon } from '../icons.js';
-import { row, segmented, switcher } from '../parts.js';
+import { roundButton, row, segmented, switcher } from '../parts.js';
 import { publicationOf, state } from '../state.js';
 import { creatorGate } from './creator.js';
 
@@ -25,9 +25,6 @@ export const codeUses = (code) =>
 
 const accessChoice = (current, action, id = '') =>
   segmented(ACCESS_MODES.map((mode) => [mode, t(`visibilities.${mode}`)]), current, action, id);
-
-const roundButton = (shape, label, marks) =>
-  html`<button type="button" class="button quiet round" ${marks} aria-label="${label}" title="${label}">${icon(shape)}</button>`;
 
 function codesRow(record) {
   const lines = (record.codes ?? []).map(
