@@ -12,6 +12,7 @@
 #include "core/images/picture.h"
 #include "core/instances/thumbnails.h"
 #include "core/theme/theme_images.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
@@ -19,21 +20,10 @@
 using namespace launcher_core;
 using vantorel_test::png_declaring;
 using vantorel_test::TempDir;
+using vantorel_test::vm_peak_kib;
 using vantorel_test::write_text;
 
 namespace {
-
-// The largest virtual size this process has had, in KiB. An allocated picture
-// raises it even while the decoder has touched none of its pages.
-std::uint64_t vm_peak_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmPeak:")) return std::stoull(line.substr(7));
-  }
-  ADD_FAILURE() << "no VmPeak in /proc/self/status";
-  return 0;
-}
 
 TEST(DeclaredPictureSize, AHugeDeclaredSizeIsRefusedByEveryPathBeforeDecoding) {
   // 20000 x 20000 RGBA would be 1.6 GB: an allocation the system grants, so a
