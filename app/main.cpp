@@ -14,8 +14,10 @@
 #include "app/startup/command_line.h"
 #include "app/startup/test_services.h"
 #include "core/instances/folder_migration.h"
+#include "core/instances/interrupted_changes.h"
 #include "core/instances/transient_folders.h"
 #include "core/launcher.h"
+#include "core/theme/theme_images.h"
 
 namespace {
 
@@ -78,9 +80,13 @@ int main(int argc, char** argv) {
       CommandContext{std::move(*launcher), std::make_shared<Jobs>(), host.app_handle()});
   host.add_scheme(std::string(kCaptureScheme),
                   capture_scheme_handler(commands->launcher.data_dir(), std::make_shared<Decoding>()));
-  // Old instance folders get their new names before the page can list them;
-  // what interrupted creations and deletions left goes meanwhile.
+  // Old instance folders get their new names before the page can list them.
+  // Deletions cut short before the instance left its name are undone, and
+  // pictures no look names go, before any command can change anything; what
+  // interrupted creations and deletions left goes meanwhile.
   host.set_setup_hook([data = commands->launcher.data_dir(), launcher = commands->launcher] {
+    launcher_core::restore_interrupted_deletions(data);
+    launcher_core::remove_unnamed_theme_pictures(data);
     launcher_core::spawn_transient_folder_removal(data, launcher.background());
     return launcher_core::migrate_instance_folders(data);
   });

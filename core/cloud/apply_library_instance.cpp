@@ -3,8 +3,8 @@
 #include <array>
 #include <atomic>
 #include <fstream>
-#include <set>
 
+#include "core/fs/change_steps.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/instances/instance_changes.h"
@@ -13,7 +13,6 @@
 #include "core/net/download.h"
 #include "core/text/hex_digits.h"
 #include "core/text/random_uuid.h"
-#include "core/text/utf8.h"
 #include "core/theme/image_slot.h"
 #include "core/theme/theme_images.h"
 
@@ -27,21 +26,6 @@ constexpr std::array<std::string_view, 4> kPictureExtensions = {"png", "jpg", "w
 constexpr std::size_t kSha256Digits = 64;
 // Enough of a file's start to tell its picture kind.
 constexpr std::size_t kSniffBytes = 64;
-
-// Removes a folder this apply made unless the apply got to its end.
-class NewFolderGuard {
- public:
-  explicit NewFolderGuard(std::optional<fs::path> folder) : folder_(std::move(folder)) {}
-  ~NewFolderGuard() {
-    if (!folder_) return;
-    std::error_code ec;
-    fs::remove_all(*folder_, ec);
-  }
-  void keep() { folder_.reset(); }
-
- private:
-  std::optional<fs::path> folder_;
-};
 
 std::string first_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,6 +74,7 @@ Result<std::optional<std::string>> fetch_picture(const Launcher& launcher, const
     remove_quietly(temporary);
     return none;
   }
+  change_step("picture stored");
   return std::optional<std::string>(std::move(name));
 }
 
@@ -104,24 +89,19 @@ Result<Images> fetch_pictures(const Launcher& launcher, const fs::path& folder, 
   return images;
 }
 
-// Everything in the theme folder that the look does not name: the previous
-// look's pictures, pictures of other slots, files put there by hand.
-void remove_unnamed_pictures(const fs::path& folder, const Images& images) {
-  std::set<std::string, std::less<>> named;
-  for (const auto* name : {&images.background, &images.banner, &images.logo, &images.icon}) {
-    if (*name) named.insert(**name);
-  }
-  std::error_code ec;
-  std::vector<fs::path> unnamed;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!named.contains(utf8_lossy(it->path().filename().string()))) unnamed.push_back(it->path());
-  }
-  for (const fs::path& path : unnamed) remove_quietly(path);
-}
-
 Remote link_of(const RemoteInstance& remote, std::string_view account) {
   return Remote{remote.id,     std::string(account), remote.creator, remote.visibility,
                 remote.status, remote.content,       remote.starts,  remote.ends};
+}
+
+// What the record sets in the instance, whether new or refreshed.
+void take_record(Instance& instance, const RemoteInstance& remote, std::string_view account,
+                 std::string name) {
+  instance.name = std::move(name);
+  instance.minecraft = remote.minecraft;
+  instance.loader = Loader{remote.loader, remote.loader_version};
+  instance.theme = read_cloud_look(remote.theme.look);
+  instance.remote = link_of(remote, account);
 }
 
 }  // namespace
@@ -135,17 +115,22 @@ Result<Instance> apply_library_instance(const Launcher& launcher, const RemoteIn
   LC_TRY(safe_segment(remote.minecraft));
   if (remote.loader_version) LC_TRY(safe_segment(*remote.loader_version));
 
-  std::string id;
-  std::optional<fs::path> made;
-  if (existing) {
-    LC_TRY(load_instance(data, existing->id));
-    id = existing->id;
-  } else {
-    LC_TRY_ASSIGN(id, claim_instance_folder(data, name));
-    LC_TRY_ASSIGN(made, instance_dir(data, id));
+  if (!existing) {
+    // Its pictures are fetched into the folder while it is still being built.
+    Instance made;
+    made.created = unix_now();
+    take_record(made, remote, account, std::move(name));
+    return place_new_instance(data, std::move(made),
+                              [&](const fs::path& folder, Instance& instance) -> Status {
+                                LC_TRY_ASSIGN(instance.theme.images,
+                                              fetch_pictures(launcher, folder / "theme", remote.theme, stop));
+                                remove_unnamed_pictures(folder / "theme", instance.theme.images);
+                                return {};
+                              });
   }
-  NewFolderGuard guard(made);
 
+  LC_TRY(load_instance(data, existing->id));
+  const std::string& id = existing->id;
   LC_TRY_ASSIGN(const fs::path game, game_dir(data, id));
   LC_TRY(create_folders(game));
   LC_TRY_ASSIGN(const fs::path folder, theme_dir(data, id));
@@ -156,21 +141,11 @@ Result<Instance> apply_library_instance(const Launcher& launcher, const RemoteIn
   {
     LC_TRY_ASSIGN(const fs::path file, instance_file(data, id));
     const PathLock record_lock(file);
-    if (existing) {
-      LC_TRY_ASSIGN(instance, load_instance(data, id));
-    } else {
-      instance.id = id;
-      instance.created = unix_now();
-    }
-    instance.name = std::move(name);
-    instance.minecraft = remote.minecraft;
-    instance.loader = Loader{remote.loader, remote.loader_version};
-    instance.theme = read_cloud_look(remote.theme.look);
+    LC_TRY_ASSIGN(instance, load_instance(data, id));
+    take_record(instance, remote, account, std::move(name));
     instance.theme.images = images;
-    instance.remote = link_of(remote, account);
     LC_TRY(save_instance(data, instance));
   }
-  guard.keep();
   remove_unnamed_pictures(folder, images);
   return instance;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/fs/change_steps.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/fs/rename_no_replace.h"
@@ -48,10 +49,12 @@ Status keep_captures_and_remove(const fs::path& data, std::string_view id) {
   if (!captures.empty()) {
     LC_TRY_ASSIGN(const fs::path album, captures_dir(data, id));
     LC_TRY(write_json_atomic(album / "album.json", kept_album_to_json(KeptAlbum{instance.name})));
+    change_step("album written");
     for (const Capture& capture : captures) {
       const fs::path from = shots / capture.file;
       const fs::path to = album / capture.file;
       if (std::rename(from.c_str(), to.c_str()) != 0) return fail_errno(errno);
+      change_step("screenshot moved");
     }
   }
   LC_TRY_ASSIGN(const fs::path folder, instance_dir(data, id));

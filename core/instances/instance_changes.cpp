@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/fs/change_steps.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/fs/rename_no_replace.h"
@@ -65,6 +66,7 @@ Result<std::string> move_to_free_name(const fs::path& data, const fs::path& buil
   for (int attempt = 1;; ++attempt) {
     LC_TRY_ASSIGN(instance.id, instance_folder_name(data, instance.name));
     LC_TRY(write_json_atomic(built / "instance.json", instance_to_json(instance)));
+    change_step("record written");
     LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, instance.id));
     auto moved = rename_no_replace(built, dir);
     if (moved) {
@@ -81,14 +83,18 @@ Result<std::string> move_to_free_name(const fs::path& data, const fs::path& buil
 
 }  // namespace
 
-Result<std::string> claim_instance_folder(const fs::path& data, std::string_view name) {
+Result<Instance> place_new_instance(const fs::path& data, Instance instance, const NewInstanceFill& fill) {
+  // Built under a name of its own, so a failure or a kill on the way leaves
+  // no folder that takes the instance's name.
   LC_TRY(create_folders(data / "instances"));
-  for (int attempt = 1;; ++attempt) {
-    LC_TRY_ASSIGN(std::string id, instance_folder_name(data, name));
-    LC_TRY_ASSIGN(const fs::path dir, instance_dir(data, id));
-    if (::mkdir(dir.c_str(), 0777) == 0) return id;
-    if (errno != EEXIST || attempt == kMaxFolderClaims) return fail_errno(errno);
-  }
+  LC_TRY_ASSIGN(const fs::path staging, transient_folder_path(data, Transit::Arriving));
+  if (::mkdir(staging.c_str(), 0777) != 0) return fail_errno(errno);
+  BuiltFolder built(staging);
+  LC_TRY(create_folders(built.path() / "minecraft"));
+  if (fill) LC_TRY(fill(built.path(), instance));
+  LC_TRY(move_to_free_name(data, built.path(), instance));
+  built.release();
+  return instance;
 }
 
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
@@ -104,17 +110,7 @@ Result<Instance> create_instance_record(const Launcher& launcher, std::string_vi
   instance.minecraft = minecraft;
   instance.loader = std::move(loader);
   instance.created = unix_now();
-
-  // Built under a name of its own, so a failure or a kill on the way leaves
-  // no folder that takes the instance's name.
-  LC_TRY(create_folders(data / "instances"));
-  LC_TRY_ASSIGN(const fs::path staging, transient_folder_path(data, Transit::Arriving));
-  if (::mkdir(staging.c_str(), 0777) != 0) return fail_errno(errno);
-  BuiltFolder built(staging);
-  LC_TRY(create_folders(built.path() / "minecraft"));
-  LC_TRY(move_to_free_name(data, built.path(), instance));
-  built.release();
-  return instance;
+  return place_new_instance(data, std::move(instance));
 }
 
 std::uint32_t bounded_memory_mb(std::uint32_t requested, std::uint32_t max_mb) {

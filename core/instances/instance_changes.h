@@ -23,18 +23,26 @@ using LoaderResolver = std::function<Result<Loader>(LoaderKind kind, const std::
                                                     const std::optional<std::string>& requested)>;
 
 // A new, not yet installed instance with its empty game folder, in a folder
-// named after the normalised name. The game version must be one the vendor's
-// version list has (UnsupportedVersion carrying it otherwise). The folder is claimed with an exclusive
-// create, so two creations at the same moment never share one.
+// named after the normalised name (place_new_instance). The game version must
+// be one the vendor's version list has (UnsupportedVersion carrying it otherwise).
 Result<Instance> create_instance_record(const Launcher& launcher, std::string_view name,
                                         const std::string& minecraft, LoaderKind kind,
                                         const std::optional<std::string>& loader_version,
                                         const LoaderResolver& resolve = {});
 
-// A free folder name for the display name (instance_folder_name), created
-// with an exclusive create so two creations at the same moment never share
-// one. Gives the new id.
-Result<std::string> claim_instance_folder(const std::filesystem::path& data, std::string_view name);
+// Called with a new instance's folder while it is still under its transient
+// name, to put into it what the instance holds beyond its empty game folder
+// and to complete the record.
+using NewInstanceFill = std::function<Status(const std::filesystem::path& folder, Instance& instance)>;
+
+// Makes a new instance from its record: its folder is built under a
+// transient name (the empty game folder, then what `fill` adds, then
+// instance.json) and takes a free name for the display name in one rename
+// that never replaces another folder. A failure or a kill on the way leaves
+// no folder under an instance's name, only the transient one, which goes at
+// the next start-up. Gives the record with its id.
+Result<Instance> place_new_instance(const std::filesystem::path& data, Instance instance,
+                                    const NewInstanceFill& fill = {});
 
 // The memory an instance may ask for: at least 1024 MiB, at most `max_mb`.
 std::uint32_t bounded_memory_mb(std::uint32_t requested, std::uint32_t max_mb);

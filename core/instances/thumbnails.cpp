@@ -10,6 +10,7 @@
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/images/picture.h"
+#include "core/images/reduced_png.h"
 #include "core/instances/capture_paths.h"
 #include "core/text/random_uuid.h"
 
@@ -40,13 +41,12 @@ Result<fs::path> make_thumbnail(const fs::path& data, std::string_view album, st
   const fs::path folder = target.parent_path();
   LC_TRY(create_folders(folder));
 
-  // Failing to open the screenshot counts as failing to decode it.
-  const auto bytes = read_file(source);
-  if (!bytes) return fail(ErrorKind::Data, bytes.error().message());
-  LC_TRY_ASSIGN(const Picture picture, decode_picture(*bytes, "png"));
-  const ThumbnailSize size = thumbnail_size(picture.width(), picture.height());
-  LC_TRY_ASSIGN(const Picture scaled, scale_picture(picture, size.width, size.height));
-  LC_TRY_ASSIGN(const Picture rgb, without_alpha(scaled));
+  // Scaled while it is read, so that a screenshot of any size costs about
+  // what its thumbnail does; failing to open it counts as failing to decode it.
+  LC_TRY_ASSIGN(const Picture rgb, decode_png_file_to_fit(source, [](PictureSize declared) {
+                  const ThumbnailSize size = thumbnail_size(declared.width, declared.height);
+                  return PictureSize{size.width, size.height};
+                }));
   LC_TRY_ASSIGN(const std::string jpeg, encode_jpeg(rgb, kThumbnailQuality));
 
   LC_TRY_ASSIGN(const std::string temp_name, random_uuid_hex());

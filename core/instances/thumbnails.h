@@ -30,8 +30,8 @@ Result<std::filesystem::path> thumbnail_file(const std::filesystem::path& data, 
 
 // The stored thumbnail of one screenshot, made when missing. An existing one
 // is used as it is, whatever its age. The screenshot is decoded as PNG, its
-// extension's format; a failure is Data with the decoder's message and
-// leaves no file behind.
+// extension's format, straight to the thumbnail's size; a failure is Data
+// with the decoder's message and leaves no file behind.
 Result<std::filesystem::path> make_thumbnail(const std::filesystem::path& data, std::string_view album,
                                              std::string_view file);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/change_steps.h"
 #include "core/fs/files.h"
 #include "core/fs/rename_no_replace.h"
 #include "core/text/random_uuid.h"
@@ -87,6 +88,7 @@ Status remove_instance_folder(const fs::path& data, const fs::path& folder) {
   LC_TRY_ASSIGN(const fs::path leaving, transient_folder_path(data, Transit::Leaving));
   LC_TRY(rename_no_replace(folder, leaving));
   (void)sync_folder(folder.parent_path());
+  change_step("left its name");
   remove_folders({leaving});
   return {};
 }

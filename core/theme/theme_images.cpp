@@ -1,12 +1,15 @@
 #include "core/theme/theme_images.h"
 
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
 #include "core/images/picture.h"
 #include "core/instances/instance_store.h"
 #include "core/text/random_uuid.h"
+#include "core/text/utf8.h"
 
 namespace launcher_core {
 
@@ -93,6 +96,28 @@ Status set_theme_image(const fs::path& data, std::string_view id, ImageSlot slot
     fs::remove(folder / *previous, ignored);
   }
   return {};
+}
+
+void remove_unnamed_pictures(const fs::path& folder, const Images& images) {
+  std::set<std::string, std::less<>> named;
+  for (const auto* name : {&images.background, &images.banner, &images.logo, &images.icon}) {
+    if (*name) named.insert(**name);
+  }
+  std::error_code ec;
+  std::vector<fs::path> unnamed;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!named.contains(utf8_lossy(it->path().filename().string()))) unnamed.push_back(it->path());
+  }
+  for (const fs::path& path : unnamed) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+}
+
+void remove_unnamed_theme_pictures(const fs::path& data) {
+  for (const Instance& instance : list_instances(data)) {
+    if (auto folder = theme_dir(data, instance.id)) remove_unnamed_pictures(*folder, instance.theme.images);
+  }
 }
 
 }  // namespace launcher_core

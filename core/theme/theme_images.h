@@ -40,4 +40,14 @@ Status save_theme_of(const std::filesystem::path& data, std::string_view id, con
 Status set_theme_image(const std::filesystem::path& data, std::string_view id, ImageSlot slot,
                        const std::optional<std::filesystem::path>& source);
 
+// Removes every entry of a theme folder that the images do not name: the
+// previous look's pictures, pictures of other slots, files put there by hand,
+// and what an interrupted change left. Nothing outside the folder is touched.
+void remove_unnamed_pictures(const std::filesystem::path& folder, const Images& images);
+
+// The same for the theme folder of every listed instance and its look: a
+// picture that an interrupted change wrote but never came to name, or its
+// temporary file, goes. Runs at start-up, before any change can be under way.
+void remove_unnamed_theme_pictures(const std::filesystem::path& data);
+
 }  // namespace launcher_core

@@ -33,4 +33,14 @@ std::string png_declaring(std::uint32_t width, std::uint32_t height);
 // Decodes a file whatever its format; throws when it is no picture.
 PictureInfo inspect_picture(const std::filesystem::path& path);
 
+// The pixel at (x, y) of a picture file, whatever its format.
+Rgba pixel_at(const std::filesystem::path& path, int x, int y);
+
+// Writes an 8-bit RGB PNG whose left half (columns below width / 2) is one
+// colour and right half another, one row at a time: the whole picture is
+// never in memory, so a test can make one far larger than it could decode.
+// Adam7-interlaced when asked.
+void write_png_halves(const std::filesystem::path& path, int width, int height, Rgba left, Rgba right,
+                      bool interlaced = false);
+
 }  // namespace vantorel_test

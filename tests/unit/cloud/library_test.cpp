@@ -9,8 +9,11 @@
 #include "core/accounts/account_store.h"
 #include "core/cloud/apply_library_instance.h"
 #include "core/instances/instance_store.h"
+#include "core/instances/transient_folders.h"
 #include "core/net/digest.h"
 #include "tests/support/fake_game_process.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/killed_at_step.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/test_pictures.h"
 #include "tests/unit/cloud/cloud_fixture.h"
@@ -187,9 +190,10 @@ TEST_F(LibraryTest, AFailedSaveKeepsThePicturesTheInstanceStillNames) {
 }
 
 TEST_F(LibraryTest, ANewInstanceWhoseSaveFailsLeavesNoFolder) {
-  // While the picture downloads, something takes the record's place.
+  // While the picture downloads, the disk fills up, so the record cannot be saved.
+  FileSizeLimit full_disk;
   fixture.cloud.handle("/pictures/slow", [&](const LoggedRequest&) {
-    fs::create_directories(data() / "instances/Doomed/instance.json/inside");
+    full_disk.impose(16);
     return Answer::ok(png);
   });
   const std::string images = R"({"icon":{"hash":")" + sha256_of(png) + R"(","url":")" +
@@ -197,8 +201,47 @@ TEST_F(LibraryTest, ANewInstanceWhoseSaveFailsLeavesNoFolder) {
   fixture.cloud.on("/api/library/join",
                    Answer::json(remote_instance_json("r9", "Doomed", "available", images)));
   auto joined = join("X");
+  full_disk.lift();
   ASSERT_FALSE(joined);
-  EXPECT_FALSE(fs::exists(data() / "instances/Doomed"));
+  EXPECT_EQ(joined.error().kind(), ErrorKind::Io);
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(data() / "instances", ec) || !fs::exists(data() / "instances"));
+}
+
+// A new instance killed at any step of its apply leaves, once start-up has
+// cleaned up, either nothing or the whole instance: no folder without its
+// record keeps the name taken, so the next apply gets the plain name.
+TEST_F(LibraryTest, ANewInstanceKilledAtAnyStepLeavesItsNameFreeAfterStartUp) {
+  const std::string images =
+      R"({"background":)" + picture("bg", png) + R"(,"icon":)" + picture("icon", jpeg) + "}";
+  auto value = json::parse(remote_instance_json("r1", "Sky", "available", images));
+  const RemoteInstance remote = read_remote_instance(*value).value();
+  const auto apply = [&] {
+    return apply_library_instance(fixture.launcher(), remote, kPlayerId, std::nullopt);
+  };
+  for (int step = 0;; ++step) {
+    const auto stopped = run_killed_at_step(step, [&] { (void)apply(); });
+    remove_transient_folders(data());
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data() / "instances", ec))
+      folders.push_back(e.path().filename());
+    const auto listed = list_instances(data());
+    EXPECT_EQ(folders.size(), listed.size()) << (stopped ? *stopped : "finished");
+    if (!stopped) {
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_EQ(listed[0].id, "Sky");
+      EXPECT_EQ(theme_files("Sky"),
+                (std::vector<std::string>{sha256_of(png) + ".png", sha256_of(jpeg) + ".jpg"}));
+      break;
+    }
+    SCOPED_TRACE(*stopped);
+    auto again = on_own_thread(apply);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(again->id, listed.empty() ? "Sky" : "Sky (1)");
+    fs::remove_all(data() / "instances");
+    ASSERT_LT(step, 16);
+  }
 }
 
 TEST_F(LibraryTest, AnUnsafeVersionIsRefusedBeforeAnythingIsMade) {

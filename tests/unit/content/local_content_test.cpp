@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "core/content/content_list.h"
+#include "tests/support/killed_at_step.h"
+#include "tests/support/refused_no_replace.h"
 #include "tests/unit/content/content_fixture.h"
 
 using namespace launcher_core;
@@ -95,6 +97,37 @@ TEST(SetEnabled, NeverReplacesTheOtherCopy) {
   EXPECT_EQ(result.error().kind(), ErrorKind::Io);
   EXPECT_EQ(read_text(f.file("mods/a.jar")), "new");
   EXPECT_EQ(read_text(f.file("mods/a.jar.disabled")), "old");
+}
+
+// Where the file system refuses the no-replace rename, a toggle killed at
+// any step leaves the mod whole and never an empty file under either name,
+// and the next toggle, either way, leaves the mod under the one it asks for.
+TEST(SetEnabled, AToggleKilledWithoutTheNoReplaceRenameIsSettledByTheNext) {
+  for (const bool next_on : {true, false}) {
+    for (int step = 0;; ++step) {
+      ContentFixture f;
+      f.put("mods/X.jar", "the whole mod");
+      const vantorel_test::NoReplaceRefused refused(EINVAL);
+      const auto stopped = vantorel_test::run_killed_at_step(
+          step, [&] { (void)set_enabled(f.launcher(), "inst", ContentKind::Mod, "X.jar", false); });
+      for (const char* name : {"mods/X.jar", "mods/X.jar.disabled"}) {
+        if (fs::exists(f.file(name))) EXPECT_EQ(read_text(f.file(name)), "the whole mod") << name;
+      }
+      if (!stopped) break;
+      SCOPED_TRACE(*stopped);
+      const bool both = fs::exists(f.file("mods/X.jar")) && fs::exists(f.file("mods/X.jar.disabled"));
+      const auto toggled = set_enabled(f.launcher(), "inst", ContentKind::Mod, "X.jar", next_on);
+      if (both) ASSERT_TRUE(toggled) << toggled.error().debug();
+      if (toggled) {
+        const auto items = list_content(f.launcher(), "inst");
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), 1u);
+        EXPECT_EQ((*items)[0].enabled, next_on);
+        EXPECT_EQ(read_text(f.file(next_on ? "mods/X.jar" : "mods/X.jar.disabled")), "the whole mod");
+      }
+      ASSERT_LT(step, 8);
+    }
+  }
 }
 
 TEST(SetEnabled, TwoTogglesOfOneFileAtOnceNeverFindTheNameTaken) {

@@ -6,7 +6,10 @@
 
 #include "core/instances/albums.h"
 #include "core/instances/instance_store.h"
+#include "core/instances/interrupted_changes.h"
+#include "core/instances/transient_folders.h"
 #include "tests/support/fake_game_process.h"
+#include "tests/support/killed_at_step.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 
@@ -138,4 +141,67 @@ TEST_F(CaptureRemoval, AnAlbumThatCannotBeWrittenKeepsEverything) {
   EXPECT_EQ(removed.error().kind(), ErrorKind::Io);
   EXPECT_TRUE(fs::exists(shots("World") / "a.png"));
   EXPECT_TRUE(load_instance(data(), "World"));
+}
+
+// A deletion killed after any of its steps, then a start-up: either the
+// instance is there whole with its screenshots and no kept album beside it,
+// or it is gone and every screenshot is in its kept album. Never both.
+TEST_F(CaptureRemoval, ADeletionKilledAtAnyStepIsWholeOrDoneAfterStartUp) {
+  for (int step = 0;; ++step) {
+    TempDir dir;
+    const fs::path data = dir.path();
+    vantorel_test::save_sample_instance(data, "World", "My World");
+    const fs::path screenshots = dir / "instances/World/minecraft/screenshots";
+    shot(screenshots / "a.png", 1, "first");
+    shot(screenshots / "b.png", 2, "second");
+    shot(screenshots / "c.png", 3, "third");
+    const auto stopped =
+        vantorel_test::run_killed_at_step(step, [&] { (void)keep_captures_and_remove(data, "World"); });
+    restore_interrupted_deletions(data);
+    remove_transient_folders(data);
+
+    const bool listed = load_instance(data, "World").has_value();
+    const std::vector<Capture> all = {{"c.png", 3}, {"b.png", 2}, {"a.png", 1}};
+    const auto albums = list_albums(data);
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(*albums, (std::vector<Album>{{"World", "My World", !listed, all}}))
+        << (stopped ? *stopped : "finished");
+    const fs::path album = dir / "captures/World";
+    EXPECT_EQ(fs::exists(album), !listed);
+    if (!listed) {
+      EXPECT_EQ(read_text(album / "b.png"), "second");
+    }
+    if (listed) {
+      EXPECT_EQ(read_text(screenshots / "b.png"), "second");
+    }
+    EXPECT_EQ(list_instances(data).size(), listed ? 1u : 0u);
+    if (!stopped) {
+      EXPECT_FALSE(listed);
+      break;
+    }
+    ASSERT_LT(step, 16);
+  }
+}
+
+TEST_F(CaptureRemoval, AStartUpPutsBackTheScreenshotsOfADeletionThatStopped) {
+  make_instance("World", "World");
+  shot(shots("World") / "a.png", 1);
+  shot(shots("World") / "b.png", 2, "second");
+  write_text(dir_ / "captures/World/a.png/inside", "");
+  ASSERT_FALSE(keep_captures_and_remove(data(), "World"));
+  restore_interrupted_deletions(data());
+  // The screenshot that had moved is back; what was not a screenshot stays.
+  EXPECT_EQ(read_text(shots("World") / "b.png"), "second");
+  EXPECT_FALSE(fs::exists(dir_ / "captures/World/b.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "captures/World/album.json"));
+  EXPECT_TRUE(fs::exists(dir_ / "captures/World/a.png/inside"));
+  EXPECT_EQ(*list_albums(data()),
+            (std::vector<Album>{{"World", "World", false, {{"b.png", 2}, {"a.png", 1}}}}));
+  // A kept album of an instance that is gone is no deletion cut short.
+  make_instance("Other", "Other");
+  shot(shots("Other") / "x.png", 5);
+  ASSERT_TRUE(keep_captures_and_remove(data(), "Other"));
+  restore_interrupted_deletions(data());
+  EXPECT_TRUE(fs::exists(dir_ / "captures/Other/x.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "captures/Other/album.json"));
 }

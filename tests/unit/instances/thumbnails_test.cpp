@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/images/picture.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
@@ -120,4 +122,64 @@ TEST_F(Thumbnails, AThumbnailFolderThatCannotBeMadeIsIo) {
   auto refused = make_thumbnail(dir_.path(), "World", "a.png");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::Io);
+}
+
+namespace {
+
+constexpr vantorel_test::Rgba kLeft{200, 40, 10};
+constexpr vantorel_test::Rgba kRight{20, 90, 230};
+
+void expect_colour(const fs::path& path, int x, int y, vantorel_test::Rgba colour) {
+  const auto pixel = vantorel_test::pixel_at(path, x, y);
+  EXPECT_NEAR(pixel.r, colour.r, 8) << x << "," << y;
+  EXPECT_NEAR(pixel.g, colour.g, 8) << x << "," << y;
+  EXPECT_NEAR(pixel.b, colour.b, 8) << x << "," << y;
+}
+
+}  // namespace
+
+TEST_F(Thumbnails, EachHalfOfTheScreenshotStaysInItsHalfOfTheThumbnail) {
+  struct Case {
+    int width, height;
+    bool interlaced;
+    ThumbnailSize size;
+  };
+  const Case cases[] = {
+      {1920, 1080, false, {640, 360}}, {1920, 1080, true, {640, 360}},
+      {1001, 1001, true, {360, 360}},  {99, 33, true, {640, 213}},  // enlarged
+      {3000, 10, false, {640, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                 (c.interlaced ? " interlaced" : ""));
+    const std::string file = std::to_string(c.width) + (c.interlaced ? "i" : "") + ".png";
+    vantorel_test::write_png_halves(shot(file), c.width, c.height, kLeft, kRight, c.interlaced);
+    auto made = make_thumbnail(dir_.path(), "World", file);
+    ASSERT_TRUE(made) << made.error().debug();
+    const auto info = inspect_picture(*made);
+    EXPECT_EQ((ThumbnailSize{info.width, info.height}), c.size);
+    EXPECT_EQ(info.channels, 3);
+    expect_colour(*made, c.size.width / 8, c.size.height / 2, kLeft);
+    expect_colour(*made, c.size.width - 1 - c.size.width / 8, c.size.height / 2, kRight);
+  }
+}
+
+// A picture that declares just under the pixel limit: decoded whole it would
+// take 384 MiB; the thumbnail's decode keeps to the thumbnail's own size.
+TEST_F(Thumbnails, AHugeScreenshotIsScaledWhileItIsDecoded) {
+  const int width = 16384;
+  const int height = 8191;
+  ASSERT_TRUE(decodable_size({width, height}));
+  vantorel_test::write_png_halves(shot("huge.png"), width, height, kLeft, kRight);
+  ASSERT_LT(fs::file_size(shot("huge.png")), 4u << 20);
+  vantorel_test::reset_resident_peak();
+  const std::uint64_t before = vantorel_test::resident_peak_kib();
+  auto made = make_thumbnail(dir_.path(), "World", "huge.png");
+  const std::uint64_t grown = vantorel_test::resident_peak_kib() - before;
+  ASSERT_TRUE(made) << made.error().debug();
+  EXPECT_LT(grown, 64u * 1024u) << "KiB more at the peak";
+  const auto info = inspect_picture(*made);
+  EXPECT_EQ((ThumbnailSize{info.width, info.height}), (ThumbnailSize{640, 320}));
+  expect_colour(*made, 80, 160, kLeft);
+  expect_colour(*made, 560, 160, kRight);
 }

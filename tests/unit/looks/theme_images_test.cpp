@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -265,4 +266,39 @@ TEST_F(ThemePictures, PicturesSetAtTheSameTimeAreAllKept) {
   Images images = load().theme.images;
   for (const ImageSlot slot : slots) EXPECT_TRUE(image_of(images, slot)) << image_slot_word(slot);
   EXPECT_EQ(stored_files().size(), 4u);
+}
+
+// What interrupted picture changes leave: a written picture that the record
+// never came to name, and a picture still being written.
+TEST_F(ThemePictures, StartUpRemovesThePicturesNoRecordNames) {
+  ASSERT_TRUE(set_theme_image(dir_.path(), "pack", ImageSlot::Icon, source("a.png", kPng)));
+  ASSERT_TRUE(set_theme_image(dir_.path(), "pack", ImageSlot::Banner, source("b.gif", kGif)));
+  const Images named = load().theme.images;
+  const std::string orphan = "0123456789abcdef0123456789abcdef.png";
+  write_text(theme_folder() / orphan, kPng);
+  write_text(theme_folder() / (orphan + ".part"), kPng.substr(0, 5));
+  // Another instance's look and a joined instance's pictures are kept the same way.
+  Instance other;
+  other.id = "other";
+  other.name = "Other";
+  other.minecraft = "1.20.1";
+  other.theme.images.logo = "logo.webp";
+  ASSERT_TRUE(save_instance(dir_.path(), other));
+  write_text(dir_ / "instances/other/theme/logo.webp", kWebp);
+  write_text(dir_ / "instances/other/theme/left.jpg.part", kJpg);
+  // Nothing outside the theme folders is touched.
+  write_text(dir_ / "instances/pack/minecraft/icon.png", kPng);
+  write_text(dir_ / "instances/broken/theme/any.png", kPng);
+
+  remove_unnamed_theme_pictures(dir_.path());
+  std::vector<std::string> files = stored_files();
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected = {*named.icon, *named.banner};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(load().theme.images, named);
+  EXPECT_TRUE(fs::exists(dir_ / "instances/other/theme/logo.webp"));
+  EXPECT_FALSE(fs::exists(dir_ / "instances/other/theme/left.jpg.part"));
+  EXPECT_TRUE(fs::exists(dir_ / "instances/pack/minecraft/icon.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "instances/broken/theme/any.png"));
 }
