@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "core/accounts/vault.h"
@@ -139,6 +140,10 @@ struct Case {
   Swap swap;
   int open;  // the open of the victim the swap comes before
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SwapOfAReader : public SwappedAfterWalk, public ::testing::WithParamInterface<Case> {};
 
