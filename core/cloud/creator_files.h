@@ -10,6 +10,7 @@
 
 #include "core/accounts/account_services.h"
 #include "core/error.h"
+#include "core/fs/regular_file.h"
 #include "core/launcher.h"
 
 namespace launcher_core {
@@ -23,6 +24,10 @@ std::string upload_file_name(const std::filesystem::path& path);
 // regular file (else Io); the reply's value is dropped.
 Status upload_creator_file(const Launcher& launcher, const AccountServices& services, std::string_view sha256,
                            const std::filesystem::path& path, std::stop_token stop = {});
+// The same for a file the caller opened, sent from its start (its offset
+// is not used) under the name `file_name`.
+Status upload_creator_file(const Launcher& launcher, const AccountServices& services, std::string_view sha256,
+                           const RegularFile& file, std::string file_name, std::stop_token stop = {});
 
 // The SHA-256 of a regular file, opened without following a link (else Io).
 Result<std::string> sha256_of_regular_file(const std::filesystem::path& path);

@@ -1,8 +1,5 @@
 #include "core/cloud/publishing.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -54,9 +51,9 @@ Result<std::string> create_cloud_instance(const Launcher& launcher, const Accoun
 
 // Reuses the instance's link or makes one, then saves the chosen folders
 // with it under the file's lock, so an edit meanwhile is kept.
-Result<Instance> link_publication(const Launcher& launcher, const AccountServices& services, std::string_view id,
-                                  const std::vector<std::string>& folders, const std::string& visibility,
-                                  std::stop_token stop) {
+Result<Instance> link_publication(const Launcher& launcher, const AccountServices& services,
+                                  std::string_view id, const std::vector<std::string>& folders,
+                                  const std::string& visibility, std::stop_token stop) {
   const auto& data = launcher.data_dir();
   LC_TRY_ASSIGN(const Instance before, load_instance(data, id));
   std::string remote;
@@ -84,25 +81,19 @@ nlohmann::json known_entry(const std::string& relative, const Known& known, cons
           {"version", nlohmann::json(text_or_null(source.number))}};
 }
 
-Result<std::string> hash_of(const RegularFile& file, std::size_t hex_length) {
-  if (::lseek(file.fd.get(), 0, SEEK_SET) != 0) return fail_errno(errno);
-  const auto hasher = hasher_for_hex(hex_length);
-  return hash_open_file(file.fd.get(), *hasher);
-}
-
 Status describe_file(const WalkedFile& walked, const ContentStore& store, CollectedFiles& out) {
-  LC_TRY_ASSIGN(const RegularFile file, open_regular_file(walked.path));
+  LC_TRY_ASSIGN(const RegularFile file, open_regular_file_beneath(out.game, walked.below));
   const auto known = store.find(walked.relative);
   if (known != store.end() && known->second.size == file.size && known->second.source) {
-    LC_TRY_ASSIGN(const std::string sha1, hash_of(file, kSha1Hex));
+    LC_TRY_ASSIGN(const std::string sha1, hash_open_file_from_start(file.fd.get(), kSha1Hex));
     if (sha1 == known->second.sha1) {
       out.entries.push_back(known_entry(walked.relative, known->second, *known->second.source));
       return {};
     }
   }
-  LC_TRY_ASSIGN(std::string sha256, hash_of(file, kSha256Hex));
+  LC_TRY_ASSIGN(std::string sha256, hash_open_file_from_start(file.fd.get(), kSha256Hex));
   out.entries.push_back({{"path", walked.relative}, {"sha256", sha256}, {"size", file.size}});
-  out.paths.insert_or_assign(std::move(sha256), walked.path);
+  out.paths.insert_or_assign(std::move(sha256), walked.below);
   return {};
 }
 
@@ -118,7 +109,7 @@ Result<PublishReply> send_publish(const Launcher& launcher, const AccountService
 
 struct Upload {
   std::string sha256;
-  std::filesystem::path path;
+  std::filesystem::path below;  // below the game folder
   std::uint64_t size = 0;
 };
 
@@ -130,7 +121,7 @@ std::vector<Upload> uploads_for(const PublishReply& reply, const CollectedFiles&
     const auto found = collected.paths.find(sha256);
     if (found == collected.paths.end() || !named.insert(found->first).second) continue;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(found->second, ec);
+    const auto size = std::filesystem::file_size(collected.game / found->second, ec);
     uploads.push_back({sha256, found->second, ec ? 0 : size});
   }
   return uploads;
@@ -147,6 +138,8 @@ Result<CollectedFiles> collect_publish_files(const Launcher& launcher, const Ins
   LC_TRY_ASSIGN(const std::filesystem::path game, game_dir(launcher.data_dir(), instance.id));
   LC_TRY_ASSIGN(const ContentStore store, read_content_store(launcher, instance.id));
   std::vector<WalkedFile> walked;
+  CollectedFiles collected;
+  collected.game = game;
   if (instance.publication) {
     for (const auto& name : instance.publication->folders) {
       if (is_unshared_name(name)) continue;
@@ -157,7 +150,6 @@ Result<CollectedFiles> collect_publish_files(const Launcher& launcher, const Ins
       LC_TRY(walk_files(game / name, name, walked));
     }
   }
-  CollectedFiles collected;
   collected.entries.reserve(walked.size());
   for (const auto& file : walked) {
     if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
@@ -181,9 +173,10 @@ nlohmann::ordered_json published_to_json(const Published& published) {
   return {{"status", published.status}, {"files", published.files}};
 }
 
-Result<Published> publish_instance(const Launcher& launcher, const AccountServices& services, std::string_view id,
-                                   const std::vector<std::string>& folders, const std::string& visibility,
-                                   const ProgressFn& progress, std::stop_token stop) {
+Result<Published> publish_instance(const Launcher& launcher, const AccountServices& services,
+                                   std::string_view id, const std::vector<std::string>& folders,
+                                   const std::string& visibility, const ProgressFn& progress,
+                                   std::stop_token stop) {
   report(progress, JobStage::Preparing, 0, 0);
   LC_TRY(load_instance_for_change(launcher.data_dir(), id));
   // What Modrinth knows lets files go by address; without it they are uploaded.
@@ -208,7 +201,11 @@ Result<Published> publish_instance(const Launcher& launcher, const AccountServic
     for (const auto& upload : uploads) {
       if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
       report(progress, JobStage::Uploading, done, total);
-      LC_TRY(upload_creator_file(launcher, services, upload.sha256, upload.path, stop));
+      // Opened again below the game folder: the folders on the way may have
+      // changed since the collection.
+      LC_TRY_ASSIGN(const RegularFile file, open_regular_file_beneath(collected.game, upload.below));
+      LC_TRY(
+          upload_creator_file(launcher, services, upload.sha256, file, upload_file_name(upload.below), stop));
       done += upload.size;
     }
     if (!uploads.empty()) report(progress, JobStage::Uploading, total, total);

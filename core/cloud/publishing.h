@@ -25,12 +25,17 @@ struct CollectedFiles {
   // One publish entry per walked file, in walk order: the known form for a
   // file content.json traces to Modrinth, the SHA-256 form for any other.
   std::vector<nlohmann::json> entries;
-  // The file to upload for each SHA-256; of equal files, the one walked last.
+  // The game folder the paths are below.
+  std::filesystem::path game;
+  // The file to upload for each SHA-256, below the game folder; of equal
+  // files, the one walked last.
   std::map<std::string, std::filesystem::path, std::less<>> paths;
 };
 
 // Walks the publication's folders of the instance in their stored order.
-// Every file is opened without following a link and hashed afresh. Data for a
+// Every file is opened below the game folder without following a link on
+// the way (a pipe, a device or a link put in the place of a walked file or
+// folder is Io) and hashed afresh. Data for a
 // folder name that is not one safe segment; Cancelled when `stop` is asked.
 Result<CollectedFiles> collect_publish_files(const Launcher& launcher, const Instance& instance,
                                              std::stop_token stop = {});
@@ -52,8 +57,9 @@ nlohmann::ordered_json published_to_json(const Published& published);
 // Refused while the game runs and for a joined instance. The link to the
 // cloud instance is saved before the files are collected, so a publish that
 // fails later is continued by the next one; nothing that succeeded is undone.
-Result<Published> publish_instance(const Launcher& launcher, const AccountServices& services, std::string_view id,
-                                   const std::vector<std::string>& folders, const std::string& visibility,
-                                   const ProgressFn& progress, std::stop_token stop = {});
+Result<Published> publish_instance(const Launcher& launcher, const AccountServices& services,
+                                   std::string_view id, const std::vector<std::string>& folders,
+                                   const std::string& visibility, const ProgressFn& progress,
+                                   std::stop_token stop = {});
 
 }  // namespace launcher_core

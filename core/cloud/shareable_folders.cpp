@@ -30,24 +30,34 @@ Status each_listed_name(const std::filesystem::path& folder, Visit&& visit) {
   return {};
 }
 
-}  // namespace
-
-bool is_unshared_name(std::string_view name) { return listed(unshared_names, name); }
-bool is_default_shared_folder(std::string_view name) { return listed(default_shared_folders, name); }
-
-Status walk_files(const std::filesystem::path& path, const std::string& relative, std::vector<WalkedFile>& out) {
+Status walk_below(const std::filesystem::path& path, const std::string& relative,
+                  const std::filesystem::path& below, std::vector<WalkedFile>& out) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   if (ec) return fail_io(ec);
   if (std::filesystem::is_regular_file(status)) {
-    if (!relative.ends_with(".disabled")) out.push_back({relative, path});
+    if (!relative.ends_with(".disabled")) out.push_back({relative, path, below});
     return {};
   }
   if (!std::filesystem::is_directory(status)) return {};
   return each_listed_name(path, [&](const std::filesystem::path& entry, const std::string& name) -> Status {
     if (name.starts_with('.')) return {};
-    return walk_files(entry, relative + "/" + name, out);
+    return walk_below(entry, relative + "/" + name, below / entry.filename(), out);
   });
+}
+
+}  // namespace
+
+bool is_unshared_name(std::string_view name) {
+  return listed(unshared_names, name);
+}
+bool is_default_shared_folder(std::string_view name) {
+  return listed(default_shared_folders, name);
+}
+
+Status walk_files(const std::filesystem::path& path, const std::string& relative,
+                  std::vector<WalkedFile>& out) {
+  return walk_below(path, relative, path.filename(), out);
 }
 
 std::uint64_t total_size(const std::vector<WalkedFile>& files) {
@@ -84,8 +94,9 @@ Result<std::vector<ShareableFolder>> shareable_folders(const Launcher& launcher,
     if (!files.empty()) offered.push_back({name, total_size(files), included(name)});
     return {};
   }));
-  std::sort(offered.begin(), offered.end(),
-            [](const ShareableFolder& a, const ShareableFolder& b) { return shareable_order(a.name, b.name); });
+  std::sort(offered.begin(), offered.end(), [](const ShareableFolder& a, const ShareableFolder& b) {
+    return shareable_order(a.name, b.name);
+  });
   return offered;
 }
 

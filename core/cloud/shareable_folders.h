@@ -18,8 +18,8 @@ namespace launcher_core {
 
 // Compared as whole names, case and all.
 inline constexpr std::array<std::string_view, 9> unshared_names{
-    "screenshots", "logs", "crash-reports", ".fabric", ".mixin.out", ".cache", "downloads", "launcher-errors.log",
-    "usercache.json"};
+    "screenshots", "logs",      "crash-reports",       ".fabric",       ".mixin.out",
+    ".cache",      "downloads", "launcher-errors.log", "usercache.json"};
 
 // Ticked for an instance that was never published.
 inline constexpr std::array<std::string_view, 8> default_shared_folders{
@@ -32,13 +32,18 @@ struct WalkedFile {
   // From the game folder, "/"-separated, beginning with the top-level name.
   std::string relative;
   std::filesystem::path path;
+  // The same names as `relative` with their bytes as on disk (`relative`
+  // replaces what is not UTF-8): the path to open below the folder that
+  // holds the walk's starting name, so that no link on the way is followed.
+  std::filesystem::path below = {};
 };
 
 // Appends the files under `path` (whose relative name is `relative`), depth
 // first in listing order. Links, devices and pipes add nothing, nor do files
 // ending in ".disabled" and, inside a walked folder, hidden names. Io when
 // `path` or a folder's listing cannot be read; `out` keeps what came before.
-Status walk_files(const std::filesystem::path& path, const std::string& relative, std::vector<WalkedFile>& out);
+Status walk_files(const std::filesystem::path& path, const std::string& relative,
+                  std::vector<WalkedFile>& out);
 
 // The current sizes, links followed; a file that cannot be sized counts 0.
 std::uint64_t total_size(const std::vector<WalkedFile>& files);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/fs/paths.h"
+#include "core/fs/regular_file.h"
 
 namespace launcher_core {
 
@@ -133,11 +134,12 @@ struct ArchiveFile {
 // or bytes held by the source. It reports no size, so the library writes
 // every local header with ZIP64 sizes.
 struct ZipWriter::EntrySource {
-  std::filesystem::path file;
+  std::filesystem::path root;
+  std::filesystem::path file;  // below root
   std::string bytes;
   bool from_file = false;
-  std::shared_ptr<std::stop_token> stop;
-  int fd = -1;
+  std::shared_ptr<Shared> shared;
+  UniqueFd fd;
   zip_uint64_t offset = 0;
   std::string ahead;  // bytes read from the file and not yet handed on
   std::size_t ahead_at = 0;
@@ -149,15 +151,14 @@ struct ZipWriter::EntrySource {
     zip_error_fini(&error);
   }
   void close_file() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+    fd.reset();
     ahead.clear();
     ahead.shrink_to_fit();
     ahead_at = 0;
   }
 
   zip_int64_t read(void* data, zip_uint64_t length) {
-    if (stop && stop->stop_requested()) {
+    if (shared->stop.stop_requested()) {
       zip_error_set(&error, ZIP_ER_CANCELLED, 0);
       return -1;
     }
@@ -174,7 +175,7 @@ struct ZipWriter::EntrySource {
       ahead.resize(kReadAhead);
       ssize_t got = 0;
       do {
-        got = ::read(fd, ahead.data(), ahead.size());
+        got = ::read(fd.get(), ahead.data(), ahead.size());
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
         zip_error_set(&error, ZIP_ER_READ, errno);
@@ -189,6 +190,20 @@ struct ZipWriter::EntrySource {
     return static_cast<zip_int64_t>(count);
   }
 
+  // The library reads from the descriptor opened here and never opens the
+  // path itself. Why an open failed is kept for finish(): the library's
+  // own error would only say that it did.
+  zip_int64_t open_file() {
+    auto opened = open_regular_file_beneath(root, file);
+    if (!opened) {
+      if (!shared->failure) shared->failure = opened.error();
+      zip_error_set(&error, ZIP_ER_OPEN, 0);
+      return -1;
+    }
+    fd = std::move(opened->fd);
+    return 0;
+  }
+
   static zip_int64_t call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto* self = static_cast<EntrySource*>(state);
     switch (command) {
@@ -200,12 +215,7 @@ struct ZipWriter::EntrySource {
         self->offset = 0;
         if (!self->from_file) return 0;
         self->close_file();
-        self->fd = ::open(self->file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (self->fd < 0) {
-          zip_error_set(&self->error, ZIP_ER_OPEN, errno);
-          return -1;
-        }
-        return 0;
+        return self->open_file();
       case ZIP_SOURCE_READ:
         return self->read(data, length);
       case ZIP_SOURCE_CLOSE:
@@ -233,12 +243,12 @@ void ZipWriter::Discarder::operator()(zip_t* archive) const {
   zip_discard(archive);
 }
 
-ZipWriter::ZipWriter(zip_t* archive) : archive_(archive), stop_(std::make_shared<std::stop_token>()) {}
+ZipWriter::ZipWriter(zip_t* archive) : archive_(archive), shared_(std::make_shared<Shared>()) {}
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::stop_on(std::stop_token stop) {
-  *stop_ = std::move(stop);
+  shared_->stop = std::move(stop);
 }
 
 Result<ZipWriter> ZipWriter::create(const std::filesystem::path& target) {
@@ -294,7 +304,7 @@ Status ZipWriter::added(long long index) {
 
 Status ZipWriter::add_source(std::string_view name, std::unique_ptr<EntrySource> entry) {
   LC_TRY(safe_relative_path(name));
-  entry->stop = stop_;
+  entry->shared = shared_;
   zip_source_t* source = zip_source_function(archive_.get(), &EntrySource::call, entry.get());
   if (source == nullptr) return fail(writer_failure(archive_.get()));
   (void)entry.release();  // the source's own now, freed with it
@@ -304,9 +314,11 @@ Status ZipWriter::add_source(std::string_view name, std::unique_ptr<EntrySource>
   return added(index);
 }
 
-Status ZipWriter::add_file(std::string_view name, const std::filesystem::path& source) {
+Status ZipWriter::add_file(std::string_view name, const std::filesystem::path& root,
+                           const std::filesystem::path& relative) {
   auto entry = std::make_unique<EntrySource>();
-  entry->file = source;
+  entry->root = root;
+  entry->file = relative;
   entry->from_file = true;
   return add_source(name, std::move(entry));
 }
@@ -319,7 +331,8 @@ Status ZipWriter::add_bytes(std::string_view name, std::string bytes) {
 
 Status ZipWriter::finish() {
   if (zip_close(archive_.get()) != 0) {
-    if (stop_->stop_requested()) return fail(ErrorKind::Cancelled);
+    if (shared_->stop.stop_requested()) return fail(ErrorKind::Cancelled);
+    if (shared_->failure) return fail(*shared_->failure);
     return fail(writer_failure(archive_.get()));
   }
   (void)archive_.release();  // closed, and freed by the close

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -38,11 +39,14 @@ class ZipWriter {
   // and fails with Cancelled.
   void stop_on(std::stop_token stop);
 
-  // An entry holding the file's content, read when the archive is written; a
-  // link there is not followed (the write then fails). The name must be a
-  // relative "/"-separated path that passes safe_relative_path (else its Data
-  // error), so every archive written here is one the reader extracts.
-  Status add_file(std::string_view name, const std::filesystem::path& source);
+  // An entry holding the content of the file `relative` below the folder
+  // `root`, opened with open_regular_file_beneath when the archive is
+  // written: a link, a pipe or a device met on the way fails the write with
+  // that open's Io error. The name must be a relative "/"-separated path that
+  // passes safe_relative_path (else its Data error), so every archive
+  // written here is one the reader extracts.
+  Status add_file(std::string_view name, const std::filesystem::path& root,
+                  const std::filesystem::path& relative);
   // An entry holding these bytes, under the same rule for the name.
   Status add_bytes(std::string_view name, std::string bytes);
 
@@ -65,9 +69,15 @@ class ZipWriter {
   // Gives the entry just added the fixed options.
   Status added(long long index);
 
-  std::unique_ptr<zip_t, Discarder> archive_;
   // Shared with the entry sources, which the library reads only in finish().
-  std::shared_ptr<std::stop_token> stop_;
+  struct Shared {
+    std::stop_token stop;
+    // The first source file that could not be opened, and why.
+    std::optional<LauncherError> failure;
+  };
+
+  std::unique_ptr<zip_t, Discarder> archive_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace launcher_core

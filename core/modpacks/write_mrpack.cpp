@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/content/content_store.h"
 #include "core/content/excluded_names.h"
-#include "core/content/sha1_file.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
+#include "core/fs/regular_file.h"
 #include "core/fs/zip_writer.h"
 #include "core/modpacks/download_hosts.h"
 #include "core/modpacks/export_paths.h"
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kOverrides = "overrides/";
 constexpr std::string_view kIndexName = "modrinth.index.json";
+constexpr std::size_t kSha1Hex = 40;
+constexpr std::size_t kSha512Hex = 128;
 
 // Removes the temporary file unless the pack was completed.
 class TemporaryFile {
@@ -104,32 +107,46 @@ Result<std::vector<fs::path>> files_to_pack(const fs::path& game, const std::opt
 
 // The file as the index lists it, or none when it has to travel in the pack:
 // it must be what content.json recorded from an address the import will
-// fetch from again.
+// fetch from again. Both digests come from one open of the file below the
+// game folder, so a swap after the walk cannot give them different bytes.
 Result<std::optional<ServedFile>> served_file(const ContentStore& store, const std::string& relative,
-                                              const fs::path& file) {
+                                              const fs::path& game, const fs::path& file) {
   const auto found = store.find(relative);
   if (found == store.end() || !found->second.source) return std::nullopt;
   const Known& known = found->second;
   if (!is_allowed_download_url(known.source->url)) return std::nullopt;
-  LC_TRY_ASSIGN(const std::string sha1, sha1_file(file));
+  LC_TRY_ASSIGN(const RegularFile opened, open_regular_file_beneath(game, file));
+  LC_TRY_ASSIGN(const std::string sha1, hash_open_file_from_start(opened.fd.get(), kSha1Hex));
   if (sha1 != known.sha1) return std::nullopt;
-  const auto sha512 = hasher_for_hex(128);
-  LC_TRY_ASSIGN(std::string sha512_hex, hash_file(file, *sha512));
+  LC_TRY_ASSIGN(std::string sha512_hex, hash_open_file_from_start(opened.fd.get(), kSha512Hex));
   return ServedFile{relative, known.source->url, known.size, sha1, std::move(sha512_hex)};
+}
+
+// The archive refuses such an entry with a text naming only the entry's last
+// name, or nothing at all: the player needs the file's place in the game
+// folder to rename or move it.
+Status check_entry_name(const std::string& relative, std::set<std::string, std::less<>>& taken) {
+  if (!safe_relative_path(relative)) return fail(unsafe_segment_error(relative));
+  // Two names on disk that differ only in bytes that are not UTF-8 give
+  // the same text.
+  if (!taken.insert(relative).second) return fail(ErrorKind::Data, "File already exists: " + relative);
+  return {};
 }
 
 Status fill_pack(ZipWriter& writer, const Instance& instance, const fs::path& game, const ContentStore& store,
                  const std::optional<FileIdentity>& own, std::stop_token stop) {
   LC_TRY_ASSIGN(const std::vector<fs::path> files, files_to_pack(game, own));
   std::vector<ServedFile> served;
+  std::set<std::string, std::less<>> entries;
   for (const fs::path& file : files) {
     if (stop.stop_requested()) return fail(ErrorKind::Cancelled);
     const std::string relative = relative_slash_path(file);
-    LC_TRY_ASSIGN(std::optional<ServedFile> listed, served_file(store, relative, game / file));
+    LC_TRY_ASSIGN(std::optional<ServedFile> listed, served_file(store, relative, game, file));
     if (listed) {
       served.push_back(std::move(*listed));
     } else {
-      LC_TRY(writer.add_file(std::string(kOverrides) + relative, game / file));
+      LC_TRY(check_entry_name(relative, entries));
+      LC_TRY(writer.add_file(std::string(kOverrides) + relative, game, file));
     }
   }
   LC_TRY(writer.add_bytes(kIndexName, pretty_json(mrpack_index(instance, served))));

@@ -1,12 +1,12 @@
 #include "core/net/digest.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 
+#include "core/fs/regular_file.h"
 #include "core/text/hex.h"
 
 namespace launcher_core {
@@ -59,20 +59,6 @@ class EvpHasher final : public Hasher {
   EVP_MD_CTX* ctx_;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length) {
@@ -80,9 +66,10 @@ std::unique_ptr<Hasher> hasher_for_hex(std::size_t hex_length) {
 }
 
 Result<std::string> hash_file(const std::filesystem::path& path, Hasher& hasher) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return fail_errno(errno);
-  return hash_open_file(file.get(), hasher);
+  // Links are followed: an installed file may be reached through one. A pipe
+  // or a device in the file's place is refused without waiting on it.
+  LC_TRY_ASSIGN(const RegularFile file, open_regular_file(path, LastLink::Followed));
+  return hash_open_file(file.fd.get(), hasher);
 }
 
 Result<std::string> hash_open_file(int fd, Hasher& hasher) {
@@ -99,6 +86,12 @@ Result<std::string> hash_open_file(int fd, Hasher& hasher) {
     hasher.update(std::string_view(block.get(), static_cast<std::size_t>(n)));
   }
   return hasher.finish_hex();
+}
+
+Result<std::string> hash_open_file_from_start(int fd, std::size_t hex_length) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return fail_errno(errno);
+  const auto hasher = hasher_for_hex(hex_length);
+  return hash_open_file(fd, *hasher);
 }
 
 Result<std::string> sha256_file(const std::filesystem::path& path) {

@@ -164,7 +164,7 @@ TEST(ZipWriting, EntriesHaveFixedOptionsAndReadBack) {
   write_text(dir / "source/world.dat", kBig);
   auto writer = ZipWriter::create(dir / "pack.zip");
   ASSERT_TRUE(writer) << writer.error().message();
-  ASSERT_TRUE(writer->add_file("overrides/saves/world.dat", dir / "source/world.dat"));
+  ASSERT_TRUE(writer->add_file("overrides/saves/world.dat", dir / "source", "world.dat"));
   ASSERT_TRUE(writer->add_bytes("modrinth.index.json", "{}"));
   ASSERT_TRUE(writer->finish());
 
@@ -206,7 +206,7 @@ TEST(ZipWriting, RefusedNamesAndFailuresLeaveTheTargetAsItWas) {
   }
   ASSERT_TRUE(writer->add_bytes("fine.txt", "x"));
   // A source that is gone by the time the archive is written fails the whole write.
-  (void)writer->add_file("gone.txt", dir / "gone.txt");
+  (void)writer->add_file("gone.txt", dir.path(), "gone.txt");
   const auto finished = writer->finish();
   ASSERT_FALSE(finished);
   EXPECT_EQ(finished.error().kind(), ErrorKind::Io);

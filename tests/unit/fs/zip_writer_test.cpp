@@ -36,8 +36,8 @@ TEST(ZipWriterStreaming, EveryLocalHeaderCarriesZip64Sizes) {
   write_text(dir / "source/empty.txt", "");
   auto writer = ZipWriter::create_in(dir / "pack.part");
   ASSERT_TRUE(writer) << writer.error().message();
-  ASSERT_TRUE(writer->add_file("overrides/saves/world.dat", dir / "source/world.dat"));
-  ASSERT_TRUE(writer->add_file("overrides/empty.txt", dir / "source/empty.txt"));
+  ASSERT_TRUE(writer->add_file("overrides/saves/world.dat", dir / "source", "world.dat"));
+  ASSERT_TRUE(writer->add_file("overrides/empty.txt", dir / "source", "empty.txt"));
   ASSERT_TRUE(writer->add_bytes("modrinth.index.json", "{}"));
   ASSERT_TRUE(writer->finish());
 
@@ -70,7 +70,7 @@ TEST(ZipWriterStreaming, StopsWhenAskedAndRefusesToWriteThroughALink) {
   write_text(dir / "source/a.txt", "a");
   auto writer = ZipWriter::create_in(dir / "pack.part");
   ASSERT_TRUE(writer);
-  ASSERT_TRUE(writer->add_file("a.txt", dir / "source/a.txt"));
+  ASSERT_TRUE(writer->add_file("a.txt", dir / "source", "a.txt"));
   std::stop_source stop;
   writer->stop_on(stop.get_token());
   stop.request_stop();
@@ -88,7 +88,7 @@ TEST(ZipWriterStreaming, StopsWhenAskedAndRefusesToWriteThroughALink) {
   // A link given as an entry's source is not followed either.
   auto through = ZipWriter::create_in(dir / "other.part");
   ASSERT_TRUE(through);
-  ASSERT_TRUE(through->add_file("victim.txt", dir / "link.part"));
+  ASSERT_TRUE(through->add_file("victim.txt", dir.path(), "link.part"));
   const auto refused = through->finish();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::Io);

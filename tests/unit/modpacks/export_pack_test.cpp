@@ -313,6 +313,35 @@ TEST_F(ExportPack, TheTemporaryFileNeverOutlivesAFailureAndTheTargetWaitsForTheR
   }
 }
 
+TEST_F(ExportPack, ANameThePackCannotHoldIsRefusedWithItsPlaceInTheGameFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a reserved character", {"config/sub/a:b.txt"}, "unsafe path segment: config/sub/a:b.txt"},
+      {"a control character",
+       {"saves/World/\x01level.dat"},
+       "unsafe path segment: saves/World/\x01level.dat"},
+      // Bytes that are not UTF-8 both become U+FFFD.
+      {"two names with the same text",
+       {"config/sub/x\xfe.txt", "config/sub/x\xff.txt"},
+       "File already exists: config/sub/x\xEF\xBF\xBD.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& file : c.files) put(file, "bytes");
+    const auto refused = write(out_ / "Pack.mrpack");
+    for (const auto& file : c.files) fs::remove(fixture_.file(file));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), ErrorKind::Data);
+    EXPECT_EQ(refused.error().message(), c.message);
+    EXPECT_FALSE(fs::exists(out_ / "Pack.mrpack"));
+    EXPECT_FALSE(fs::exists(out_ / "Pack.mrpack.part"));
+  }
+}
+
 TEST_F(ExportPack, ATargetInsideTheGameFolderIsRefusedBeforeAnythingIsWritten) {
   fs::create_symlink(fixture_.file("saves"), out_ / "into-saves");
   for (const fs::path& target : {fixture_.file("Pack.mrpack"), fixture_.file("saves/World/Pack.mrpack"),
