@@ -9,8 +9,8 @@ import { hostile, local } from './page_fixtures.mjs';
 import { dateField, seconds } from '../../ui/js/i18n.js';
 import { setLanguage } from '../../ui/js/i18n.js';
 import { state } from '../../ui/js/state.js';
-import { creator, creatorGate } from '../../ui/js/views/creator.js';
-import { codeUses, publicationState, publishTab } from '../../ui/js/views/publish.js';
+import { creator, creatorGate, publicationState } from '../../ui/js/views/creator.js';
+import { codeUses, publishTab } from '../../ui/js/views/publish.js';
 
 setLanguage('en');
 

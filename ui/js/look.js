@@ -6,7 +6,7 @@ import { api, themeUrl } from './api.js';
 import { showError } from './dialogs.js';
 import { selectorValue } from './html.js';
 import { refresh } from './jobs.js';
-import { render } from './render.js';
+import { redraw } from './redraw.js';
 import { findInstance, state } from './state.js';
 import { applyTheme, colorsOf, frameStyle, lookStyle, neutral, presets } from './theme.js';
 
@@ -76,7 +76,7 @@ function change(fields) {
 
 function update(fields) {
   change(fields);
-  render();
+  redraw();
 }
 
 function preview() {
@@ -145,12 +145,12 @@ export const lookActions = {
   'set-look': ({ id, kind }) => {
     put(id, kind);
     if (id.endsWith('.fit') && kind === 'cover') put(id.replace(/fit$/, 'zoom'), 100);
-    render();
+    redraw();
   },
   'clear-accent': () => update({ accent: null }),
   'clear-title-color': () => {
     put('title.color', null);
-    render();
+    redraw();
   },
   'theme-image': ({ slot }) => setImage(api.pickThemeImage, slot),
   'clear-theme-image': ({ slot }) => setImage(api.clearThemeImage, slot),
@@ -184,7 +184,7 @@ export function slide(slider) {
 
 export function setUppercase(box) {
   put('title.uppercase', box.checked);
-  render();
+  redraw();
 }
 
 export const lookInputs = { look: slide, color: pickColor };

@@ -16,6 +16,7 @@ import { settings } from './views/settings.js';
 import { welcome } from './views/welcome.js';
 import { applyTheme } from './theme.js';
 import { mountSkin } from './closet.js';
+import { setDrawer } from './redraw.js';
 import { skins } from './views/skins.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
@@ -145,3 +146,5 @@ export function render() {
   mountSkin();
   restore(situation);
 }
+
+setDrawer(render);

@@ -7,7 +7,15 @@ import { icon } from '../icons.js';
 import { empty, loaderName, roundButton, tile } from '../parts.js';
 import { publicationOf, state, visibleInstances } from '../state.js';
 import { createButtons } from './library.js';
-import { publicationState } from './publish.js';
+
+// The one-line state of a publication record; the first rule that holds wins.
+export function publicationState(record) {
+  if (record.state === 'withdrawn') return t('states.withdrawn');
+  if (record.inReview) return t('states.review');
+  if (!record.published) return t('states.empty');
+  if (record.state === 'live') return t('states.live');
+  return t('states.draft');
+}
 
 export function creatorGate() {
   if (!state.cloudConfigured) return empty(t('creator'), t('cloudPending'));
