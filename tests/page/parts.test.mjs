@@ -32,7 +32,12 @@ test('a hostile name is printed as text in every fragment', () => {
   for (const markup of [tile(named), face({ name: hostile, skin: null })]) {
     assert.deepEqual(tags(markup).filter((t) => t === 'img'), [], markup.text);
   }
-  assert.equal(summary(named), `Fabric 1.21.1 · by ${hostile}`, 'summary is plain text, escaped where printed');
+  // Escaped, and each outside text isolated from the page's words around it.
+  assert.equal(
+    summary(named).text,
+    'Fabric <bdi>1.21.1</bdi> · by <bdi>&quot;&gt;&lt;img src=x onerror=alert(1)&gt;</bdi>',
+  );
+  assert.equal(summary({ ...named, remote: null }).text, 'Fabric <bdi>1.21.1</bdi>');
 });
 
 test('faces take skin pictures only from known places and quote them safely', () => {
