@@ -49,6 +49,12 @@ test('faces take skin pictures only from known places and quote them safely', ()
     [{ name: 'alex', skin: "https://textures.minecraft.net/texture/a');x:url('y" }, /texture\/a%27%29;x:url%28%27y&#39;\)/],
   ];
   for (const [account, pattern] of cases) assert.match(face(account).text, pattern, JSON.stringify(account));
+  // A skin's face carries a hidden copy of its picture, whose failure turns it into the initial.
+  assert.equal(
+    face({ name: 'kai', skin: 'https://textures.minecraft.net/texture/ab cd' }, 30).text,
+    '<span class="face" style="--size:30px;--skin:url(&#39;https://textures.minecraft.net/texture/ab%20cd&#39;)" data-initial="K">' +
+      '<img class="face-picture" src="https://textures.minecraft.net/texture/ab%20cd" alt="" hidden></span>',
+  );
 });
 
 test('job text and ratio by stage and total', () => {

@@ -381,3 +381,19 @@ TEST_F(LooksTest, NumbersOutOfRangeAreDrawnAtTheirRangesEnd) {
       "sliders":["200%","50","420 px","400%","300%"]})"))
       << seen.dump();
 }
+
+// A glowing title cut after its third line keeps its glow past its box,
+// where a shadow of the letters would end at the cut.
+TEST_F(LooksTest, AGlowingTitleCutAfterThreeLinesStillGlowsBelowItsBox) {
+  show("{ logo: 'glow', accent: '#ff3030' }");
+  const auto box = page(
+      "const one = probe.state.state.instances[0];"
+      "one.name = 'The Long Voyage of the Imported Modpack Whose Creator Never Heard of a Short Name At All!!';"
+      "probe.render.render(); await probe.frames(); const r = document.querySelector('.hero .logo').getBoundingClientRect();"
+      "const hero = document.querySelector('.hero').getBoundingClientRect();"
+      "return [r.left, r.bottom, hero.right, hero.top].map(Math.round);");
+  const std::string png = save_screenshot(*session_, "title-glow-cut");
+  const auto glow = pixel_at(png, box[0].get<int>() + 60, box[1].get<int>() + 6);
+  const auto ground = pixel_at(png, box[2].get<int>() - 20, box[3].get<int>() + 20);
+  EXPECT_GT(glow[0], ground[0] + 8) << glow[0] << " " << ground[0];
+}
