@@ -130,7 +130,7 @@ TEST_F(OutsideTextTest, ALongWordBreaksAndKeepsTheButtonsWithinReach) {
 }
 
 TEST_F(OutsideTextTest, APlayerNameOf300CharactersLeavesEveryAccountsButtonsWithinReach) {
-  for (const std::string name : {std::string(300, 'N'), [] {
+  for (const std::string& name : {std::string(300, 'N'), [] {
                                    std::string spaced;
                                    for (int i = 0; i < 30; ++i) spaced += "Player nam";
                                    return spaced;
