@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { ago, bytes, compact, dateTime, day, gigabytes, language, setLanguage, t } from '../../ui/js/i18n.js';
+import { ago, bytes, compact, dateField, dateTime, day, gigabytes, language, sentence, setLanguage, t } from '../../ui/js/i18n.js';
 
 const inLanguage = (code, work) => {
   setLanguage(code);
@@ -123,4 +123,37 @@ test('dates and counts are written in the current language', () => {
   assert.match(inLanguage('es', () => day('2024-03-05T12:00:00Z')), /5 mar 2024/);
   assert.equal(inLanguage('en', () => compact(1_234_567)), '1.2M');
   assert.equal(inLanguage('en', () => compact(950)), '950');
+});
+
+test('a value that is no date is written as no date, never thrown', () => {
+  setLanguage('en');
+  const unreadable = [null, undefined, 'soon', '', '2024-13-45', NaN, Infinity, 1e20, {}, [], true];
+  for (const value of unreadable) {
+    assert.equal(day(value), '', `day ${String(value)}`);
+    assert.equal(dateTime(value), '', `dateTime ${String(value)}`);
+    assert.equal(dateField(value), '', `dateField ${String(value)}`);
+  }
+  // Readable ones still are, at either end of the range.
+  assert.match(day(0), /Jan 1, 1970/);
+  assert.match(day('2024-03-05'), /Mar [45], 2024/);
+  assert.match(dateTime(0), /19(69|70)/);
+  assert.match(dateField(0), /^19(69|70)-\d\d-\d\dT\d\d:\d\d$/);
+});
+
+test('sentences isolate each value from the page\'s words, escaped, and otherwise read as t does', () => {
+  setLanguage('en');
+  const cases = [
+    ['imported', { name: '\u202Eevil' }, '“<bdi>\u202Eevil</bdi>” was imported.'],
+    ['imported', { name: '<b>x</b>' }, '“<bdi>&lt;b&gt;x&lt;/b&gt;</bdi>” was imported.'],
+    ['releaseChanged', { name: 'Sodium', version: '0.6' }, '<bdi>Sodium</bdi> changed to <bdi>0.6</bdi>.'],
+    ['imported', {}, '“{name}” was imported.'],
+    ['no.such.text', { name: 'x' }, 'no.such.text'],
+  ];
+  for (const [path, values, expected] of cases) {
+    assert.equal(sentence(path, values).text, expected, path);
+    // The same words as plain text.
+    assert.equal(sentence(path, values).text.replace(/<\/?bdi>/g, ''), t(path, values).replace(/</g, '&lt;').replace(/>/g, '&gt;'));
+  }
+  setLanguage('es');
+  assert.equal(sentence('imported', { name: 'Mundo' }).text, t('imported', { name: '<bdi>Mundo</bdi>' }));
 });

@@ -32,7 +32,12 @@ test('a hostile name is printed as text in every fragment', () => {
   for (const markup of [tile(named), face({ name: hostile, skin: null })]) {
     assert.deepEqual(tags(markup).filter((t) => t === 'img'), [], markup.text);
   }
-  assert.equal(summary(named), `Fabric 1.21.1 · by ${hostile}`, 'summary is plain text, escaped where printed');
+  // Escaped, and each outside text isolated from the page's words around it.
+  assert.equal(
+    summary(named).text,
+    'Fabric <bdi>1.21.1</bdi> · by <bdi>&quot;&gt;&lt;img src=x onerror=alert(1)&gt;</bdi>',
+  );
+  assert.equal(summary({ ...named, remote: null }).text, 'Fabric <bdi>1.21.1</bdi>');
 });
 
 test('faces take skin pictures only from known places and quote them safely', () => {
@@ -44,6 +49,12 @@ test('faces take skin pictures only from known places and quote them safely', ()
     [{ name: 'alex', skin: "https://textures.minecraft.net/texture/a');x:url('y" }, /texture\/a%27%29;x:url%28%27y&#39;\)/],
   ];
   for (const [account, pattern] of cases) assert.match(face(account).text, pattern, JSON.stringify(account));
+  // A skin's face carries a hidden copy of its picture, whose failure turns it into the initial.
+  assert.equal(
+    face({ name: 'kai', skin: 'https://textures.minecraft.net/texture/ab cd' }, 30).text,
+    '<span class="face" style="--size:30px;--skin:url(&#39;https://textures.minecraft.net/texture/ab%20cd&#39;)" data-initial="K">' +
+      '<img class="face-picture" src="https://textures.minecraft.net/texture/ab%20cd" alt="" hidden></span>',
+  );
 });
 
 test('job text and ratio by stage and total', () => {

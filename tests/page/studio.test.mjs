@@ -9,8 +9,8 @@ import { hostile, local } from './page_fixtures.mjs';
 import { dateField, seconds } from '../../ui/js/i18n.js';
 import { setLanguage } from '../../ui/js/i18n.js';
 import { state } from '../../ui/js/state.js';
-import { creator, creatorGate } from '../../ui/js/views/creator.js';
-import { codeUses, publicationState, publishTab } from '../../ui/js/views/publish.js';
+import { creator, creatorGate, publicationState } from '../../ui/js/views/creator.js';
+import { codeUses, publishTab } from '../../ui/js/views/publish.js';
 
 setLanguage('en');
 
@@ -143,7 +143,7 @@ test('the studio lists local instances with their state and the publications lin
   assert.ok(markup.includes('3 players') && markup.includes('Visible') && markup.includes('Only on this PC'));
   assert.ok(markup.includes('<h1>Team</h1>') && markup.includes('data-action="new-instance"'));
   const after = markup.slice(markup.indexOf('Published from elsewhere'));
-  assert.ok(after.includes('Gone') && after.includes('Quilt 1.21.1') && after.includes('data-id="r2" data-name="Gone"'));
+  assert.ok(after.includes('Gone') && after.includes('Quilt <bdi>1.21.1</bdi>') && after.includes('data-id="r2" data-name="Gone"'));
   assert.ok(!after.includes('data-id="r1"'), 'a linked publication is not listed again');
   reset({ instances: [], records: [] });
   assert.ok(creator().text.includes('<p class="nothing">No instances yet</p>'));

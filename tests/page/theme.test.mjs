@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import './fake_host.mjs';
 import { effectNames } from '../../ui/js/effects.js';
 import {
-  banner, colorsOf, frameStyle, gradientOf, logo, lookStyle, neutral, presets, textOn,
+  banner, clamp, colorsOf, frameOf, frameStyle, gradientOf, logo, lookNumber, lookStyle, neutral, presets, rangeOf, textOn,
 } from '../../ui/js/theme.js';
 
 const look = (fields = {}) => ({
@@ -117,11 +117,11 @@ test('banners and titles of an instance', () => {
     '<div class="banner" aria-hidden="true"><i style="background-image:url(&#39;capture://localhost/theme/a/b%201.png&#39;);background-position:10% 20%;background-size:100px auto"></i></div>',
   );
   const cases = [
-    ['plain', null, false, '<span class="logo logo-plain font-display">World</span>'],
-    ['glow', null, true, '<span class="logo logo-glow font-display uppercase">World</span>'],
-    ['image', null, false, '<span class="logo logo-plain font-display">World</span>'],
+    ['plain', null, false, '<span class="logo logo-plain font-display" title="World">World</span>'],
+    ['glow', null, true, '<span class="logo logo-glow font-display uppercase" title="World">World</span>'],
+    ['image', null, false, '<span class="logo logo-plain font-display" title="World">World</span>'],
     ['image', 'l.png', false, '<img class="logo-image" src="capture://localhost/theme/a/l.png" alt="World">'],
-    ['pixel', 'l.png', false, '<span class="logo logo-pixel font-display">World</span>'],
+    ['pixel', 'l.png', false, '<span class="logo logo-pixel font-display" title="World">World</span>'],
   ];
   for (const [style, picture, uppercase, expected] of cases) {
     const theme = look({ logo: style, images: { background: null, banner: null, logo: picture, icon: null } });
@@ -129,5 +129,63 @@ test('banners and titles of an instance', () => {
     assert.equal(logo(instance(theme)).text, expected, `${style} ${picture}`);
   }
   const named = logo(instance(look({ title: { ...neutral.title, font: 'mono' } }), { name: '<b>"x"</b>' }));
-  assert.equal(named.text, '<span class="logo logo-plain font-mono">&lt;b&gt;&quot;x&quot;&lt;/b&gt;</span>');
+  assert.equal(named.text, '<span class="logo logo-plain font-mono" title="&lt;b&gt;&quot;x&quot;&lt;/b&gt;">&lt;b&gt;&quot;x&quot;&lt;/b&gt;</span>');
+});
+
+test('every number of a look is drawn inside the range its control offers', () => {
+  const ranges = [
+    ['angle', [0, 360]], ['blur', [0, 40]], ['shade', [0, 90]],
+    ['motion.speed', [0, 300]], ['motion.size', [25, 300]], ['motion.strength', [0, 200]],
+    ['picture.x', [0, 100]], ['picture.y', [0, 100]], ['picture.zoom', [100, 400]],
+    ['banner.frame.x', [0, 100]], ['banner.frame.y', [0, 100]], ['banner.frame.zoom', [100, 400]],
+    ['banner.height', [120, 420]], ['banner.shade', [0, 90]], ['title.size', [50, 200]], ['title.spacing', [5, 50]],
+  ];
+  const huge = look();
+  const tiny = look();
+  const unreadable = look();
+  for (const [path] of ranges) {
+    const keys = path.split('.');
+    const last = keys.pop();
+    for (const [theme, value] of [[huge, 65535], [tiny, -65535], [unreadable, '12']]) {
+      keys.reduce((node, key) => node[key], theme)[last] = value;
+    }
+  }
+  for (const [path, range] of ranges) {
+    assert.deepEqual(rangeOf(path, neutral), range, path);
+    assert.equal(lookNumber(huge, path), range[1], `${path} high`);
+    assert.equal(lookNumber(tiny, path), range[0], `${path} low`);
+    // No number at all: the neutral look's.
+    const neutralValue = path.split('.').reduce((node, key) => node[key], neutral);
+    assert.equal(lookNumber(unreadable, path), neutralValue, `${path} unreadable`);
+  }
+  // A frame's zoom starts lower where its fit leaves gaps.
+  assert.deepEqual(rangeOf('picture.zoom', look({ picture: { fit: 'tile', x: 0, y: 0, zoom: 1 } })), [25, 400]);
+  assert.equal(lookNumber(look({ picture: { fit: 'contain', x: 0, y: 0, zoom: 1 } }), 'picture.zoom'), 25);
+  assert.deepEqual(frameOf({ fit: 'stretch;color:red', x: NaN, y: Infinity, zoom: 65535 }), { fit: 'cover', x: 50, y: 50, zoom: 400 });
+  assert.deepEqual(frameOf(undefined), { fit: 'cover', x: 50, y: 50, zoom: 100 });
+  assert.deepEqual([clamp(5, [0, 3]), clamp(-1, [0, 3]), clamp(2.5, [0, 3]), clamp('2', [0, 3], 1), clamp(null, [0, 3])], [3, 0, 2.5, 1, 0]);
+  // Where they are drawn.
+  assert.equal(lookStyle(huge), '--banner-height:420px;--banner-shade:90%;--title-size:2;--title-spacing:0.4em;--title-color:inherit');
+  assert.equal(lookStyle(tiny), '--banner-height:120px;--banner-shade:0%;--title-size:0.5;--title-spacing:-0.05em;--title-color:inherit');
+  assert.equal(gradientOf(huge), 'linear-gradient(360deg, #3b4252, #0e0f11)');
+  assert.equal(
+    frameStyle(huge.banner.frame, 'capture://localhost/theme/a/b.png'),
+    "background-image:url('capture://localhost/theme/a/b.png');background-position:100% 100%;background-size:cover;background-repeat:no-repeat;transform:scale(4);transform-origin:100% 100%",
+  );
+});
+
+test('the look tab\'s sliders take their ranges from the same table and show the drawn number', async () => {
+  const { lookTab } = await import('../../ui/js/views/look.js');
+  const theme = look({ background: 'effect', images: { background: null, banner: 'b.png', logo: null, icon: null } });
+  theme.title.size = 65535;
+  theme.banner.height = -3;
+  theme.motion.speed = 'fast';
+  const sliders = [...lookTab(instance(theme)).text.matchAll(/<input type="range" min="([^"]*)" max="([^"]*)" value="([^"]*)" data-input="look" data-id="([^"]*)"/g)];
+  assert.ok(sliders.length >= 12, String(sliders.length));
+  for (const [, min, max, value, path] of sliders) {
+    assert.deepEqual([Number(min), Number(max)], rangeOf(path, theme), path);
+    assert.equal(Number(value), lookNumber(theme, path), path);
+  }
+  const shown = Object.fromEntries(sliders.map(([, , , value, path]) => [path, Number(value)]));
+  assert.deepEqual([shown['title.size'], shown['banner.height'], shown['motion.speed']], [200, 120, 100]);
 });

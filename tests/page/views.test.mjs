@@ -15,6 +15,7 @@ import { instance, tabsOf } from '../../ui/js/views/instance.js';
 import { library } from '../../ui/js/views/library.js';
 import { settings } from '../../ui/js/views/settings.js';
 import { welcome } from '../../ui/js/views/welcome.js';
+import { neutral } from '../../ui/js/theme.js';
 
 setLanguage('en');
 
@@ -156,6 +157,25 @@ test('search states: more, no results only after loading, added tags, no update-
   assert.ok(markup.text.includes('Added'));
   assert.match(markup.text, /data-action="add-content" data-id="p2" disabled>Adding…/);
   assert.ok(markup.text.includes('1.5K'), 'compact download counts');
+});
+
+test('the look tab previews the instance view\'s own head, the name shown with a look not yet whole', () => {
+  const partial = local();
+  const whole = local({ id: 'w', name: 'Whole', theme: { ...structuredClone(neutral), images: { background: null, banner: 'b.png', logo: null, icon: null } } });
+  reset({ instances: [partial, whole] });
+  const head = (markup) => markup.text.slice(markup.text.indexOf('<header'), markup.text.indexOf('</header>') + 9);
+  for (const shown of [partial, whole]) {
+    const viewed = head(instance({ id: shown.id, tab: 'content' }));
+    const previewed = instance({ id: shown.id, tab: 'look' }).text;
+    assert.ok(previewed.includes('class="stage-window"'), shown.id);
+    const inStage = head({ text: previewed });
+    // The same head, less the preview's mark that its banner moves.
+    assert.equal(inStage.replace(' movable"', '"'), viewed, shown.id);
+    for (const part of ['class="details"', 'class="play"', 'data-action="edit-name"', `>${shown.name}</span>`]) {
+      assert.ok(inStage.includes(part), `${shown.id} ${part}`);
+    }
+  }
+  assert.ok(head({ text: instance({ id: 'w', tab: 'look' }).text }).includes('instance-head align-left with-banner movable'));
 });
 
 test('a joined instance shows loading until its own contents arrive', () => {

@@ -284,3 +284,116 @@ TEST_F(LooksTest, AFrameAfterALongPauseMovesTheClockByATenthOfASecondAtMost) {
   EXPECT_GE(steps["step"].get<double>(), 0.2) << steps.dump();
   EXPECT_LE(steps["step"].get<double>(), 0.2 + 2 * 0.1 * 2) << steps.dump();
 }
+
+// Plate and outline draw their own colours over the look's title colour: the
+// text on the accent plate, and hollow letters edged in the accent. Read on
+// the home hero, the instance head and the look tab's own style choices.
+TEST_F(LooksTest, PlateAndOutlineTitlesDrawTheirOwnColoursWhereverTheyShow) {
+  const std::string title =
+      "title: { font: 'display', align: 'left', color: '#ff4040', size: 100, spacing: 10, uppercase: false }";
+  const std::string read =
+      "const seen = (place) => { const e = document.querySelector(place); if (!e) return null;"
+      "  const s = getComputedStyle(e); return { color: s.color, plate: s.backgroundColor,"
+      "  stroke: parseFloat(s.webkitTextStrokeWidth) > 0 ? s.webkitTextStrokeColor : null }; };";
+  const json plate =
+      json::parse(R"x({"color":"rgb(14, 15, 17)","plate":"rgb(169, 189, 255)","stroke":null})x");
+  const json outline = json::parse(
+      R"x({"color":"rgba(0, 0, 0, 0)","plate":"rgba(0, 0, 0, 0)","stroke":"rgb(169, 189, 255)"})x");
+  for (const std::string style : {"plate", "outline"}) {
+    SCOPED_TRACE(style);
+    const json& expected = style == "plate" ? plate : outline;
+    show("{ logo: '" + style + "', accent: '#a9bdff', " + title + " }");
+    EXPECT_EQ(page(read + "return seen('.hero .logo');"), expected);
+    save_screenshot(*session_, "title-" + style + "-home");
+    show("{ logo: '" + style + "', accent: '#a9bdff', " + title + " }",
+         "{ view: 'instance', id: 'one', tab: 'content' }");
+    EXPECT_EQ(page(read + "return seen('.instance-head .logo');"), expected);
+    save_screenshot(*session_, "title-" + style + "-instance");
+  }
+  // The look tab's buttons draw each style in the page's accent.
+  show("{ logo: 'plain', accent: '#a9bdff', " + title + " }", "{ view: 'instance', id: 'one', tab: 'look' }");
+  EXPECT_EQ(page(read + "return seen('.logos [data-kind=plate] .logo');"), plate);
+  EXPECT_EQ(page(read + "return seen('.logos [data-kind=outline] .logo');"), outline);
+  // The plain title keeps the look's own colour.
+  EXPECT_EQ(page(read + "return seen('.stage .instance-head .logo').color;"), "rgb(255, 64, 64)");
+  page("document.querySelector('.logos').scrollIntoView({ block: 'center' }); return null;");
+  save_screenshot(*session_, "title-styles-look-tab");
+}
+
+// The preview stage shows the instance view's own head: the details line and
+// the play area under the title, and the name even while the look is not whole.
+TEST_F(LooksTest, TheLookTabPreviewsTheInstanceHeadWithItsNameForALookNotYetWhole) {
+  show("{ images: { background: null, banner: 'banner.png', logo: null, icon: null } }",
+       "{ view: 'instance', id: 'one', tab: 'content' }");
+  const auto seen = page(
+      "const { state } = probe.state; const shown = document.querySelector('.instance-head').innerText;"
+      "state.route = { view: 'instance', id: 'one', tab: 'look' }; probe.render.render();"
+      "const visible = (head, place) => { const e = head?.querySelector(place); if (!e) return false;"
+      "  const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };"
+      "const heads = () => document.querySelectorAll('.instance-head');"
+      "let head = document.querySelector('.stage-window .instance-head');"
+      "const whole = { heads: heads().length, same: head?.innerText === shown, details: visible(head, "
+      "'.details'),"
+      "  play: visible(head, '.play .button'), rename: visible(head, '.edit-name'), movable: "
+      "head?.classList.contains('movable') };"
+      "state.instances[0].theme = { images: { background: null, banner: null, logo: null, icon: null } }; "
+      "probe.render.render();"
+      "head = document.querySelector('.stage-window .instance-head');"
+      "const partial = { heads: heads().length, title: head?.querySelector('h1')?.textContent ?? null, "
+      "details: visible(head, '.details'),"
+      "  panels: document.querySelectorAll('.look .panel').length, errors: probe.toasts().filter(t => "
+      "t.error).length };"
+      "return { whole, partial };");
+  EXPECT_EQ(
+      seen,
+      json::parse(R"({"whole":{"heads":1,"same":true,"details":true,"play":true,"rename":true,"movable":true},
+      "partial":{"heads":1,"title":"First","details":true,"panels":3,"errors":0}})"))
+      << seen.dump();
+  save_screenshot(*session_, "look-preview-partial");
+}
+
+// Numbers of a look beyond their controls' ranges (a hand-edited file) are
+// drawn at the range's end: the title stays inside the window.
+TEST_F(LooksTest, NumbersOutOfRangeAreDrawnAtTheirRangesEnd) {
+  show(
+      "{ images: { background: null, banner: 'banner.png', logo: null, icon: null }, background: 'effect', "
+      "effect: 'snow',"
+      "  motion: { speed: 65535, size: 65535, strength: 65535 }, blur: 65535, shade: 65535,"
+      "  banner: { frame: { fit: 'cover', x: 65535, y: 65535, zoom: 65535 }, height: 65535, shade: 65535 },"
+      "  title: { font: 'display', align: 'left', color: null, size: 65535, spacing: 65535, uppercase: false "
+      "} }",
+      "{ view: 'instance', id: 'one', tab: 'look' }");
+  const auto seen = page(
+      "await probe.frames(); const view = document.getElementById('view'); const effect = "
+      "probe.effects.runningEffect('stage');"
+      "const slider = (id) => "
+      "document.querySelector(`[data-input=look][data-id=\"${id}\"]`).nextElementSibling.textContent;"
+      "return { sideways: view.scrollWidth - view.clientWidth, tall: view.scrollHeight < 20000,"
+      "  size: getComputedStyle(document.querySelector('.stage "
+      ".instance-head')).getPropertyValue('--title-size').trim(),"
+      "  height: getComputedStyle(document.querySelector('.stage .instance-head')).minHeight,"
+      "  blur: document.documentElement.style.getPropertyValue('--blur'), motion: [effect.speed, "
+      "effect.zoom, effect.power],"
+      "  sliders: ['title.size', 'title.spacing', 'banner.height', 'banner.frame.zoom', "
+      "'motion.speed'].map(slider) };");
+  EXPECT_EQ(seen, json::parse(
+                      R"({"sideways":0,"tall":true,"size":"2","height":"420px","blur":"40px","motion":[3,3,2],
+      "sliders":["200%","50","420 px","400%","300%"]})"))
+      << seen.dump();
+}
+
+// A glowing title cut after its third line keeps its glow past its box,
+// where a shadow of the letters would end at the cut.
+TEST_F(LooksTest, AGlowingTitleCutAfterThreeLinesStillGlowsBelowItsBox) {
+  show("{ logo: 'glow', accent: '#ff3030' }");
+  const auto box = page(
+      "const one = probe.state.state.instances[0];"
+      "one.name = 'The Long Voyage of the Imported Modpack Whose Creator Never Heard of a Short Name At All!!';"
+      "probe.render.render(); await probe.frames(); const r = document.querySelector('.hero .logo').getBoundingClientRect();"
+      "const hero = document.querySelector('.hero').getBoundingClientRect();"
+      "return [r.left, r.bottom, hero.right, hero.top].map(Math.round);");
+  const std::string png = save_screenshot(*session_, "title-glow-cut");
+  const auto glow = pixel_at(png, box[0].get<int>() + 60, box[1].get<int>() + 6);
+  const auto ground = pixel_at(png, box[2].get<int>() - 20, box[3].get<int>() + 20);
+  EXPECT_GT(glow[0], ground[0] + 8) << glow[0] << " " << ground[0];
+}

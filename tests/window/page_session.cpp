@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <fstream>
+#include <set>
 
 #include "core/images/picture.h"
 #include "tests/window/child_process.h"
@@ -40,14 +41,34 @@ std::string save_screenshot(WebDriverSession& session, const std::string& name) 
   return png;
 }
 
-std::array<int, 3> pixel_at(const std::string& png, int x, int y) {
-  const auto picture = launcher_core::decode_picture(png, "png");
-  if (!picture || x < 0 || y < 0 || x >= picture->width() || y >= picture->height()) return {-1, -1, -1};
-  GdkPixbuf* pixbuf = picture->pixbuf();
+namespace {
+
+std::array<int, 3> colour_of(GdkPixbuf* pixbuf, int x, int y) {
   const guchar* row =
       gdk_pixbuf_get_pixels(pixbuf) + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* at = row + static_cast<std::ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(pixbuf);
   return {at[0], at[1], at[2]};
+}
+
+}  // namespace
+
+std::array<int, 3> pixel_at(const std::string& png, int x, int y) {
+  const auto picture = launcher_core::decode_picture(png, "png");
+  if (!picture || x < 0 || y < 0 || x >= picture->width() || y >= picture->height()) return {-1, -1, -1};
+  return colour_of(picture->pixbuf(), x, y);
+}
+
+std::size_t colour_count(const std::string& png, int left, int top, int width, int height) {
+  const auto picture = launcher_core::decode_picture(png, "png");
+  if (!picture || left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > picture->width() ||
+      top + height > picture->height()) {
+    return 0;
+  }
+  std::set<std::array<int, 3>> colours;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) colours.insert(colour_of(picture->pixbuf(), x, y));
+  }
+  return colours.size();
 }
 
 }  // namespace vantorel_test

@@ -27,4 +27,8 @@ std::string save_screenshot(WebDriverSession& session, const std::string& name);
 // The red, green and blue of one pixel of a PNG screenshot; -1s when it cannot be read.
 std::array<int, 3> pixel_at(const std::string& png, int x, int y);
 
+// How many colours the pixels of a rectangle of a PNG screenshot hold; 0 when
+// it cannot be read or the rectangle is not inside the picture.
+std::size_t colour_count(const std::string& png, int left, int top, int width, int height);
+
 }  // namespace vantorel_test

@@ -6,7 +6,7 @@ import {
   chooseRelease, closeDialog, closeViewer, confirm, openFound, openImport, openJoin, openKey, openMissing,
   openPreview, openReport, openVersions, openViewer, showError, showList, toast,
 } from './dialogs.js';
-import { language, seconds, setLanguage, t } from './i18n.js';
+import { language, seconds, sentence, setLanguage, t } from './i18n.js';
 import { refresh, runJob } from './jobs.js';
 import {
   accountChanged, go, loadContent, loadShareable, loadStudio, refreshAlbums, saveSettings, syncLibrary,
@@ -31,7 +31,7 @@ const field = (form, name) => String(new FormData(form).get(name) ?? '').trim();
 
 async function install(id, repair = false) {
   const done = await runJob(id, () => api.install(id, repair));
-  if (done !== null) toast(t(repair ? 'repaired' : 'installed', { name: nameOf(id) }));
+  if (done !== null) toast(sentence(repair ? 'repaired' : 'installed', { name: nameOf(id) }));
 }
 
 // A joined instance shows what it will download before anything is fetched.
@@ -52,7 +52,7 @@ async function importPacks(paths) {
     if (answer === null) continue;
     last = answer.instance;
     missing.push(...(answer.missing ?? []));
-    toast(t('imported', { name: last.name }));
+    toast(sentence('imported', { name: last.name }));
   }
   if (missing.length > 0) openMissing(missing);
   if (paths.length === 1 && last) {
@@ -90,7 +90,7 @@ async function working(key, work) {
 export async function addFiles(files) {
   if (!files || files.length === 0) return;
   const rejected = await working('files', (id) => api.addFiles(id, files));
-  if (rejected && rejected.length > 0) toast(t('rejected', { files: rejected.join(', ') }), { error: true });
+  if (rejected && rejected.length > 0) toast(sentence('rejected', { files: rejected.join(', ') }), { error: true });
 }
 
 export function onFocus() {
@@ -104,7 +104,7 @@ async function signIn() {
   try {
     state.accounts = await api.signIn(t('browserTitle'), t('browserBody'));
     await saveSettings({ welcomed: true });
-    toast(t('signedIn', { name: activeAccount()?.name ?? '' }));
+    toast(sentence('signedIn', { name: activeAccount()?.name ?? '' }));
   } finally {
     state.signingIn = false;
     render();
@@ -155,7 +155,7 @@ async function deleteAndLeave(id, work, message) {
   await work;
   state.route = isCreator() ? { view: 'library', id: null, tab: null } : { view: 'home', id: null, tab: null };
   await refresh();
-  toast(t(message, { name }));
+  toast(sentence(message, { name }));
   if (state.jobs.size === 0) api.cleanUp().catch((error) => console.warn(error));
 }
 
@@ -175,7 +175,7 @@ async function becomeCreator(key) {
   await loadStudio();
   await saveSettings({ creator: true });
   go('creator');
-  toast(t('redeemed', { team }));
+  toast(sentence('redeemed', { team }));
 }
 
 // The version dialog's fields: a blank name takes the loader and version.
@@ -240,16 +240,16 @@ export const actions = {
     await runJob(id, () => api.play(id));
   },
   export: async ({ id }) => {
-    if ((await runJob(id, () => api.export(id))) === true) toast(t('exported', { name: nameOf(id) }));
+    if ((await runJob(id, () => api.export(id))) === true) toast(sentence('exported', { name: nameOf(id) }));
   },
   'delete-instance': async ({ id }) => {
     const name = nameOf(id);
-    const answer = await confirm({ title: t('deleteTitle', { name }), text: t('deleteText'), action: t('deleteConfirm') });
+    const answer = await confirm({ title: sentence('deleteTitle', { name }), text: t('deleteText'), action: t('deleteConfirm') });
     if (answer) await deleteAndLeave(id, api.deleteInstance(id), 'deleted');
   },
   leave: async ({ id }) => {
     const name = nameOf(id);
-    const answer = await confirm({ title: t('leaveTitle', { name }), text: t('leaveText'), action: t('remove') });
+    const answer = await confirm({ title: sentence('leaveTitle', { name }), text: t('leaveText'), action: t('remove') });
     if (answer) await deleteAndLeave(id, api.leave(id), 'left');
   },
   report: ({ id }) => openReport({ id, name: nameOf(id) }),
@@ -288,7 +288,7 @@ export const actions = {
     const release = await chooseRelease(item, api.contentVersions(id, kind, file));
     if (!release) return;
     await working('update', (at) => api.changeContent(at, kind, file, release.id));
-    toast(t('releaseChanged', { name: item.title, version: release.number }));
+    toast(sentence('releaseChanged', { name: item.title, version: release.number }));
   },
   'remove-content': ({ file }) => {
     const { kind } = state.content;
@@ -316,10 +316,10 @@ export const actions = {
   },
   'remove-account': async ({ id }) => {
     const name = state.accounts.list.find((a) => a.id === id)?.name ?? '';
-    const answer = await confirm({ title: t('removeTitle', { name }), text: t('removeText'), action: t('remove') });
+    const answer = await confirm({ title: sentence('removeTitle', { name }), text: t('removeText'), action: t('remove') });
     if (!answer) return;
     state.accounts = await api.removeAccount(id);
-    toast(t('accountRemoved', { name }));
+    toast(sentence('accountRemoved', { name }));
     await accountChanged();
   },
 
@@ -334,12 +334,12 @@ export const actions = {
     toast(t('copied'));
   },
   'revoke-code': async ({ id, code }) => {
-    const answer = await confirm({ title: t('revokeTitle', { code }), text: t('revokeText'), action: t('revoke'), option: t('expel') });
+    const answer = await confirm({ title: sentence('revokeTitle', { code }), text: t('revokeText'), action: t('revoke'), option: t('expel') });
     if (answer) await changePublication(api.revokeCode(id, code, answer.option));
   },
   disallow: ({ id, uuid }) => changePublication(api.disallowPlayer(id, uuid)),
   'remove-publication': async ({ id, name }) => {
-    const answer = await confirm({ title: t('removePublicationTitle', { name }), text: t('removePublicationText'), action: t('remove') });
+    const answer = await confirm({ title: sentence('removePublicationTitle', { name }), text: t('removePublicationText'), action: t('remove') });
     if (!answer) return;
     await api.removePublication(id);
     await refresh();
@@ -361,7 +361,7 @@ async function joinWith(code) {
   closeDialog();
   await refresh();
   go('instance', instance.id);
-  toast(t('joined', { name: instance.name }));
+  toast(sentence('joined', { name: instance.name }));
   if (instance.remote?.status === 'available') askToInstall(instance.id).catch(showError);
 }
 
@@ -387,7 +387,7 @@ async function publish(form) {
   if (answer.status === 'published') {
     const after = instanceOf(id);
     const code = !before && after ? publicationOf(after)?.codes?.[0]?.code : null;
-    toast(code ? t('publishedCode', { code }) : t('published'));
+    toast(code ? sentence('publishedCode', { code }) : t('published'));
   } else if (answer.status === 'review') {
     showList(t('inReviewTitle'), t('inReviewText'), answer.files ?? []);
   } else if (answer.status === 'blocked') {

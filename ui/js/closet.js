@@ -5,7 +5,7 @@ import { api } from './api.js';
 import { confirm, toast } from './dialogs.js';
 import { t } from './i18n.js';
 import { facesOf, Stage } from './model.js';
-import { render } from './render.js';
+import { redraw } from './redraw.js';
 import { state } from './state.js';
 
 const SIZE = 64;
@@ -127,26 +127,26 @@ export async function loadCloset() {
     Object.assign(state.skins, { current: null, cape: null });
   }
   await loadSaved();
-  render();
-  const classics = loadClassics().then(render);
+  redraw();
+  const classics = loadClassics().then(redraw);
   // The default skins may fail on their own; the wardrobe still loads first.
   classics.catch(() => {});
   if (state.accounts.active) {
     await loadWardrobe(api.wardrobe);
-    render();
+    redraw();
   }
   await classics;
 }
 
 async function wear(work) {
   state.skins.busy = true;
-  render();
+  redraw();
   try {
     await loadWardrobe(work);
     toast(t('skinSaved'));
   } finally {
     state.skins.busy = false;
-    render();
+    redraw();
   }
 }
 
@@ -171,14 +171,14 @@ export const closetStage = () => stage;
 export const closetActions = {
   'select-skin': ({ id }) => {
     state.skins.selected = id;
-    render();
+    redraw();
   },
   'upload-skin': async () => {
     const picked = await api.pickSkin();
     if (!picked) return;
     state.skins.selected = await api.saveSkin({ id: null, name: picked.name, model: picked.model, image: picked.image });
     await loadSaved();
-    render();
+    redraw();
   },
   'wear-skin': async () => {
     const { model, image } = chosenSkin();
@@ -192,7 +192,7 @@ export const closetActions = {
     await api.deleteSkin(skin.id);
     state.skins.selected = 'current';
     await loadSaved();
-    render();
+    redraw();
   },
   'skin-model': async ({ kind }) => {
     const skin = chosenSkin();
@@ -202,7 +202,7 @@ export const closetActions = {
     }
     await api.saveSkin({ id: skin.id, name: skin.name, model: kind, image: skin.image });
     await loadSaved();
-    render();
+    redraw();
   },
   'reload-skin': () => loadCloset(),
   cape: ({ id }) => wear(() => api.chooseCape(id ? id : null)),

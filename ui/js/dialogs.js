@@ -7,7 +7,7 @@
 // to the form handlers, which close the dialog when their work succeeds.
 import { api, captureUrl } from './api.js';
 import { html } from './html.js';
-import { bytes, dateTime, day, t } from './i18n.js';
+import { bytes, dateTime, day, sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { markdown } from './markdown.js';
 import { channelTag, loaders } from './parts.js';
@@ -91,8 +91,8 @@ export async function confirm({ title, text, action, option = '' }) {
 export async function openPreview(instance, contents) {
   show(html`<form method="dialog" class="wide">
     <div>
-      <h2>${t('previewTitle', { name: instance.name })}</h2>
-      <p>${t('previewBy', { name: instance.remote?.creator ?? '' })}</p>
+      <h2>${sentence('previewTitle', { name: instance.name })}</h2>
+      <p>${sentence('previewBy', { name: instance.remote?.creator ?? '' })}</p>
     </div>
     <p>${bytes(contents?.size ?? 0)}</p>
     ${contents?.mods?.length > 0 && html`<div class="scroll">${modList(contents.mods)}</div>`}
@@ -217,7 +217,7 @@ export async function openImport() {
 
 const foundRow = (instance) => html`<label class="check">
   <input type="checkbox" name="path" value="${instance.path}">
-  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} ${instance.minecraft}</small></span>
+  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} <bdi>${instance.minecraft}</bdi></small></span>
 </label>`;
 
 export function openFound(launchers) {
@@ -248,7 +248,7 @@ export function openFound(launchers) {
 
 export function openReport({ id, name }) {
   show(html`<form data-form="report" data-id="${id}">
-    <h2>${t('report')} ${t('quoted', { name })}</h2>
+    <h2>${t('report')} ${sentence('quoted', { name })}</h2>
     <label>${t('reason')}<select name="reason">${REASONS.map((r) => html`<option value="${r}">${t(`reasons.${r}`)}</option>`)}</select></label>
     <label>${t('detail')}<textarea name="detail" rows="4" maxlength="1000"></textarea></label>
     ${footer(closeButton(), html`<button type="submit" class="button primary">${t('send')}</button>`)}

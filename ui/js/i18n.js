@@ -1,5 +1,6 @@
 // The current language, text lookup with placeholders and plurals, and the
 // formats of times, dates, sizes and counts in that language.
+import { escapeHtml, Markup } from './html.js';
 import { en } from './texts/en.js';
 import { es } from './texts/es.js';
 
@@ -29,17 +30,32 @@ function formatter(kind, options) {
   return made;
 }
 
-export function t(path, values = {}) {
+// The text at `path` with its placeholders filled: the table's own words
+// written by `word`, each given value by `value`.
+function fill(path, values, word, value) {
   let entry = tables[current];
   for (const step of path.split('.')) entry = entry !== null && typeof entry === 'object' ? entry[step] : undefined;
   if (entry && typeof entry === 'object' && 'other' in entry && values.count !== undefined && values.count !== null) {
     entry = entry[formatter('PluralRules', {}).select(values.count)] ?? entry.other;
   }
-  if (typeof entry !== 'string') return path;
-  return entry.replace(/\{(\w+)\}/g, (whole, name) =>
-    values[name] === undefined || values[name] === null ? whole : String(values[name]),
-  );
+  if (typeof entry !== 'string') return word(path);
+  return entry
+    .split(/\{(\w+)\}/)
+    .map((piece, index) => {
+      if (index % 2 === 0) return word(piece);
+      const given = values[piece];
+      return given === undefined || given === null ? word(`{${piece}}`) : value(given);
+    })
+    .join('');
 }
+
+export const t = (path, values = {}) => fill(path, values, String, String);
+
+// The same text as markup whose values are isolated from the words around
+// them: a name holding a direction override (U+202E, say) turns itself
+// around, never the page's own words after it.
+export const sentence = (path, values = {}) =>
+  new Markup(fill(path, values, escapeHtml, (given) => `<bdi>${escapeHtml(given)}</bdi>`));
 
 const spans = [
   ['year', 31_536_000],
@@ -59,9 +75,17 @@ export function ago(seconds, now = Date.now() / 1000) {
   return formatter('RelativeTimeFormat', { numeric: 'auto' }).format(-Math.trunc(elapsed / size), unit);
 }
 
-export const dateTime = (seconds) => formatter('DateTimeFormat', { dateStyle: 'long', timeStyle: 'short' }).format(seconds * 1000);
+// Dates come from outside the page; one that is no date (or out of the range
+// a date can hold) is written as no date, where formatting it would throw.
+const milliseconds = (seconds) => (typeof seconds === 'number' ? new Date(seconds * 1000).getTime() : NaN);
 
-export const day = (value) => formatter('DateTimeFormat', { dateStyle: 'medium' }).format(new Date(value));
+const dateText = (time, options) => (Number.isFinite(time) ? formatter('DateTimeFormat', options).format(time) : '');
+
+export const dateTime = (seconds) => dateText(milliseconds(seconds), { dateStyle: 'long', timeStyle: 'short' });
+
+// A day given as a date text or as milliseconds.
+export const day = (value) =>
+  dateText(typeof value === 'string' || typeof value === 'number' ? new Date(value).getTime() : NaN, { dateStyle: 'medium' });
 
 export const gigabytes = (megabytes) => `${formatter('NumberFormat', { maximumFractionDigits: 1 }).format(megabytes / 1024)} GB`;
 
@@ -85,8 +109,9 @@ export const compact = (count) => formatter('NumberFormat', { notation: 'compact
 // The field text of a stored date: the local time's ISO form cut after the
 // minutes; no date leaves the field empty.
 export function dateField(seconds) {
-  if (seconds === null || seconds === undefined) return '';
-  const at = new Date(seconds * 1000);
+  const time = milliseconds(seconds);
+  if (!Number.isFinite(time)) return '';
+  const at = new Date(time);
   return new Date(at.getTime() - at.getTimezoneOffset() * 60_000).toISOString().slice(0, 16);
 }
 

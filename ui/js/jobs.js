@@ -5,20 +5,20 @@ import { api } from './api.js';
 import { showError, errorCode } from './dialogs.js';
 import { selectorValue } from './html.js';
 import { jobRatio, jobText } from './parts.js';
-import { render } from './render.js';
+import { redraw } from './redraw.js';
 import { state } from './state.js';
 
 export async function refresh() {
   const [instances, albums] = await Promise.all([api.instances(), api.albums()]);
   state.instances = instances;
   state.albums = albums;
-  render();
+  redraw();
 }
 
 export async function runJob(key, work) {
   if (state.jobs.has(key)) return null;
   state.jobs.set(key, { stage: 'preparing', done: 0, total: 0 });
-  render();
+  redraw();
   let answer = null;
   try {
     answer = (await work()) ?? true;

@@ -4,7 +4,7 @@
 import { api } from './api.js';
 import { loadCloset } from './closet.js';
 import { showError, errorCode, toast } from './dialogs.js';
-import { t } from './i18n.js';
+import { sentence } from './i18n.js';
 import { refresh } from './jobs.js';
 import { render } from './render.js';
 import { findInstance, state } from './state.js';
@@ -122,7 +122,7 @@ export async function syncLibrary() {
     const changes = await api.syncLibrary();
     const instances = await api.instances();
     if (JSON.stringify(instances) !== before) await refresh();
-    for (const name of changes?.removed ?? []) toast(t('removedByCreator', { name }));
+    for (const name of changes?.removed ?? []) toast(sentence('removedByCreator', { name }));
   } catch (error) {
     warn(error);
   } finally {

@@ -6,16 +6,17 @@ import { api, themeUrl } from './api.js';
 import { showError } from './dialogs.js';
 import { selectorValue } from './html.js';
 import { refresh } from './jobs.js';
-import { render } from './render.js';
+import { redraw } from './redraw.js';
 import { findInstance, state } from './state.js';
-import { applyTheme, colorsOf, frameStyle, lookStyle, neutral, presets } from './theme.js';
+import {
+  applyTheme, clamp, colorsOf, frameOf, frameStyle, LARGEST_ZOOM, leastZoom, lookStyle, neutral, presets,
+} from './theme.js';
 
 export const SAVE_DELAY = 250;
 export const PUSH_DELAY = 1500;
 export const ZOOM_STEP = 8;
 
 const SLOTS = { first: 0, second: 1, third: 2 };
-const LARGEST_ZOOM = 400;
 
 // One pending save and one pending push per instance.
 const timers = new Map();
@@ -76,7 +77,7 @@ function change(fields) {
 
 function update(fields) {
   change(fields);
-  render();
+  redraw();
 }
 
 function preview() {
@@ -114,11 +115,9 @@ async function setImage(command, slot) {
   push(findInstance(instance.id) ?? instance);
 }
 
-export const leastZoom = (fit) => (fit === 'cover' ? 100 : 25);
-
-export function wheelZoom({ fit, zoom }, deltaY) {
-  const wanted = zoom - Math.sign(deltaY) * ZOOM_STEP;
-  return Math.min(LARGEST_ZOOM, Math.max(leastZoom(fit), wanted));
+export function wheelZoom(frame, deltaY) {
+  const { fit, zoom } = frameOf(frame);
+  return clamp(zoom - Math.sign(deltaY) * ZOOM_STEP, [leastZoom(fit), LARGEST_ZOOM]);
 }
 
 // How much larger than the banner the picture is shown, on screen: a drag by
@@ -136,7 +135,7 @@ export function hiddenAmounts({ fit, zoom }, box, layoutWidth, width, height) {
 
 export function dragged(start, distance, hidden) {
   if (Math.abs(hidden) < 1) return start;
-  return Math.min(100, Math.max(0, Math.round(start - (distance / hidden) * 100)));
+  return clamp(Math.round(start - (distance / hidden) * 100), [0, 100]);
 }
 
 export const lookActions = {
@@ -145,12 +144,12 @@ export const lookActions = {
   'set-look': ({ id, kind }) => {
     put(id, kind);
     if (id.endsWith('.fit') && kind === 'cover') put(id.replace(/fit$/, 'zoom'), 100);
-    render();
+    redraw();
   },
   'clear-accent': () => update({ accent: null }),
   'clear-title-color': () => {
     put('title.color', null);
-    render();
+    redraw();
   },
   'theme-image': ({ slot }) => setImage(api.pickThemeImage, slot),
   'clear-theme-image': ({ slot }) => setImage(api.clearThemeImage, slot),
@@ -184,7 +183,7 @@ export function slide(slider) {
 
 export function setUppercase(box) {
   put('title.uppercase', box.checked);
-  render();
+  redraw();
 }
 
 export const lookInputs = { look: slide, color: pickColor };
@@ -204,7 +203,8 @@ export function dragBanner(event) {
   const frame = instance.theme.banner.frame;
   const box = element.getBoundingClientRect();
   const layoutWidth = element.offsetWidth;
-  const start = { x: event.clientX, y: event.clientY, frameX: frame.x, frameY: frame.y };
+  const shown = frameOf(frame);
+  const start = { x: event.clientX, y: event.clientY, frameX: shown.x, frameY: shown.y };
   let hidden = null;
   const move = (moved) => {
     if (!hidden) return;
@@ -229,7 +229,7 @@ export function dragBanner(event) {
   return picture
     .decode()
     .then(() => {
-      hidden = hiddenAmounts(frame, box, layoutWidth, picture.naturalWidth, picture.naturalHeight);
+      hidden = hiddenAmounts(frameOf(frame), box, layoutWidth, picture.naturalWidth, picture.naturalHeight);
     })
     .catch(() => {});
 }

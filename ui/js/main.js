@@ -8,7 +8,8 @@ import { gigabytes, setLanguage, systemLanguage } from './i18n.js';
 import { updateJob } from './jobs.js';
 import { loadRoute, loadStudio, syncLibrary } from './load.js';
 import { dragBanner, zoomBanner } from './look.js';
-import { render, windowButtons } from './render.js';
+import { pictureFailed } from './parts.js';
+import { markEmptyDate, render, windowButtons } from './render.js';
 import { findInstance, isCreator, state } from './state.js';
 
 const SYNC_EVERY = 30_000;
@@ -66,6 +67,7 @@ document.addEventListener('input', (event) => {
     if (label) label.textContent = gigabytes(target.value);
   }
   if (name && Object.hasOwn(inputs, name)) inputs[name](target);
+  markEmptyDate(target);
 });
 
 document.addEventListener(
@@ -96,6 +98,9 @@ document.addEventListener('keydown', (event) => {
   state.naming = null;
   render();
 });
+
+// A picture's failure does not bubble: it is caught on its way down.
+document.addEventListener('error', pictureFailed, true);
 
 // The preview's banner moves with the pointer and zooms with the wheel.
 document.addEventListener('pointerdown', dragBanner);

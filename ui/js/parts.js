@@ -2,9 +2,10 @@
 // the state that answers escaped markup; none has effects.
 import { themeUrl } from './api.js';
 import { cssUrl, html } from './html.js';
-import { ago, bytes, dateTime, gigabytes, t } from './i18n.js';
+import { ago, bytes, dateTime, gigabytes, sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { state } from './state.js';
+import { frameOf } from './theme.js';
 
 export const loaders = { vanilla: 'Vanilla', fabric: 'Fabric', forge: 'Forge', neoforge: 'NeoForge', quilt: 'Quilt' };
 
@@ -32,8 +33,8 @@ export function tile(instance, size = 54) {
 export function art(instance) {
   const banner = themeUrl(instance, 'banner');
   if (banner) {
-    const frame = instance.theme.banner?.frame ?? { x: 50, y: 50 };
-    return html`<div class="card-art" style="--at:${frame.x}% ${frame.y}%"><img src="${banner}" alt="" loading="lazy" decoding="async"></div>`;
+    const { x, y } = frameOf(instance.theme.banner?.frame);
+    return html`<div class="card-art" style="--at:${x}% ${y}%"><img src="${banner}" alt="" loading="lazy" decoding="async"></div>`;
   }
   if (themeUrl(instance, 'icon')) return html`<div class="card-art">${tile(instance, 84)}</div>`;
   return html`<div class="card-art"><span class="initial">${initial(instance.name)}</span></div>`;
@@ -42,8 +43,9 @@ export function art(instance) {
 export const played = (instance) =>
   instance.lastPlayed ? t('played', { when: ago(instance.lastPlayed) }) : t('neverPlayed');
 
+// Versions and names from outside are isolated from the page's words around them.
 export const summary = (instance) =>
-  `${loaderName(instance)} ${instance.minecraft}${instance.remote ? ` · ${t('by', { name: instance.remote.creator })}` : ''}`;
+  html`${loaderName(instance)} <bdi>${instance.minecraft}</bdi>${instance.remote && html` · ${sentence('by', { name: instance.remote.creator })}`}`;
 
 // Skin pictures come from the game's texture host or are pictures the
 // program made itself; any other address is never put into a style.
@@ -51,10 +53,32 @@ const skinAddress = (address) =>
   typeof address === 'string' &&
   (address.startsWith('https://textures.minecraft.net/') || address.startsWith('data:image/png;base64,'));
 
+// Skin pictures that did not load, offline or from an address that fails.
+const unloaded = new Set();
+
+// The head of the account's skin, cut from the picture by the face's
+// background; a hidden copy of the picture tells, by failing, that the head
+// cannot be drawn, and the face then shows the initial as for no skin.
 export function face(account, size = 40) {
   if (!account) return html`<span class="face face-empty" style="--size:${size}px">${icon('user')}</span>`;
-  if (!skinAddress(account.skin)) return html`<span class="face face-empty" style="--size:${size}px">${initial(account.name)}</span>`;
-  return html`<span class="face" style="--size:${size}px;--skin:${cssUrl(encodeURI(account.skin))}"></span>`;
+  const address = skinAddress(account.skin) ? encodeURI(account.skin) : null;
+  if (!address || unloaded.has(address)) {
+    return html`<span class="face face-empty" style="--size:${size}px">${initial(account.name)}</span>`;
+  }
+  return html`<span class="face" style="--size:${size}px;--skin:${cssUrl(address)}" data-initial="${initial(account.name)}"><img class="face-picture" src="${address}" alt="" hidden></span>`;
+}
+
+// The page's listener for pictures that fail (the page's policy allows no
+// handler in the markup): a face's picture turns the face, and every face
+// drawn with that picture from now on, into the initial.
+export function pictureFailed(event) {
+  const picture = event.target;
+  if (!(picture instanceof HTMLImageElement) || !picture.classList.contains('face-picture')) return;
+  unloaded.add(picture.getAttribute('src'));
+  const box = picture.parentElement;
+  box.classList.add('face-empty');
+  box.style.removeProperty('--skin');
+  box.textContent = box.dataset.initial ?? '';
 }
 
 export const jobRatio = (job) => (job.total > 0 ? job.done / job.total : null);
@@ -123,10 +147,11 @@ export const empty = (title, text, action = '') =>
 // the look rendering draws the styled forms (logo pictures, look variables).
 export const titleText = (instance) => {
   const title = instance.theme?.title ?? {};
-  return html`<span class="logo logo-plain font-${title.font ?? 'display'} ${title.uppercase && 'uppercase'}">${instance.name}</span>`;
+  return html`<span class="logo logo-plain font-${title.font ?? 'display'} ${title.uppercase && 'uppercase'}" title="${instance.name}">${instance.name}</span>`;
 };
 
-export function bannerBox(address, frame = { x: 50, y: 50 }) {
+export function bannerBox(address, frame) {
   if (!address) return null;
-  return html`<div class="banner" aria-hidden="true"><i style="background-image:${cssUrl(address)};background-position:${Number(frame.x) || 0}% ${Number(frame.y) || 0}%"></i></div>`;
+  const { x, y } = frameOf(frame);
+  return html`<div class="banner" aria-hidden="true"><i style="background-image:${cssUrl(address)};background-position:${x}% ${y}%"></i></div>`;
 }

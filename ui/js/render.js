@@ -16,6 +16,7 @@ import { settings } from './views/settings.js';
 import { welcome } from './views/welcome.js';
 import { applyTheme } from './theme.js';
 import { mountSkin } from './closet.js';
+import { setDrawer } from './redraw.js';
 import { skins } from './views/skins.js';
 
 export const DONATION_PAGE = 'https://ko-fi.com/mirobelprojects';
@@ -127,6 +128,13 @@ export function side() {
     </div>`;
 }
 
+// WebKit shows an empty date field as today's date and time greyed out,
+// which reads as a date already set: an empty one is marked, and the style
+// leaves a marked field blank until it is focused.
+export function markEmptyDate(field) {
+  if (field instanceof HTMLInputElement && field.type === 'datetime-local') field.toggleAttribute('data-empty', field.value === '');
+}
+
 function draw(id, markup) {
   document.getElementById(id).innerHTML = markup.text;
 }
@@ -144,4 +152,7 @@ export function render() {
   applyTheme();
   mountSkin();
   restore(situation);
+  for (const field of document.querySelectorAll('#view input[type="datetime-local"]')) markEmptyDate(field);
 }
+
+setDrawer(render);

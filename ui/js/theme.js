@@ -7,7 +7,7 @@ import { cssUrl, html } from './html.js';
 import { findInstance, state, visibleInstances } from './state.js';
 
 const usual = { motion: { speed: 100, size: 100, strength: 100 }, angle: 150, shade: 35, blur: 0 };
-const frame = { fit: 'cover', x: 50, y: 50, zoom: 100 };
+const neutralFrame = { fit: 'cover', x: 50, y: 50, zoom: 100 };
 const defaults = ['#3b4252', '#0e0f11', '#5b6a8a'];
 
 const copy = (value) => structuredClone(value);
@@ -42,13 +42,60 @@ export const neutral = {
   colors: [],
   accent: null,
   logo: 'plain',
-  picture: copy(frame),
-  banner: { frame: copy(frame), height: 220, shade: 60 },
+  picture: copy(neutralFrame),
+  banner: { frame: copy(neutralFrame), height: 220, shade: 60 },
   title: { font: 'display', align: 'left', color: null, size: 100, spacing: 10, uppercase: false },
 };
 
-// A look read from instance.json was never checked; a colour the page cannot
-// draw counts as no colour, so it never reaches a style.
+// The range of each number of a look, as its control in the look tab offers
+// it. A look read from instance.json was never checked: each number is drawn
+// clamped to its range, and one that is no number at all as the neutral look's.
+export const LARGEST_ZOOM = 400;
+export const leastZoom = (fit) => (fit === 'cover' ? 100 : 25);
+
+export const FITS = ['cover', 'contain', 'tile'];
+const FRAME_RANGES = { x: [0, 100], y: [0, 100] };
+const RANGES = {
+  angle: [0, 360],
+  blur: [0, 40],
+  shade: [0, 90],
+  'motion.speed': [0, 300],
+  'motion.size': [25, 300],
+  'motion.strength': [0, 200],
+  'banner.height': [120, 420],
+  'banner.shade': [0, 90],
+  'title.size': [50, 200],
+  'title.spacing': [5, 50],
+};
+const FRAMED = /^(picture|banner\.frame)\.(x|y|zoom)$/;
+
+const valueAt = (theme, path) => path.split('.').reduce((node, key) => node?.[key], theme);
+
+export function clamp(value, [least, most], otherwise = least) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return otherwise;
+  return Math.min(most, Math.max(least, value));
+}
+
+const fitOf = (frame) => (FITS.includes(frame?.fit) ? frame.fit : 'cover');
+
+const frameRange = (key, fit) => (key === 'zoom' ? [leastZoom(fit), LARGEST_ZOOM] : FRAME_RANGES[key]);
+
+// A frame's zoom starts where its fit leaves no gap.
+export function rangeOf(path, theme) {
+  const framed = FRAMED.exec(path);
+  return framed ? frameRange(framed[2], fitOf(valueAt(theme, framed[1]))) : RANGES[path];
+}
+
+export const lookNumber = (theme, path) => clamp(valueAt(theme, path), rangeOf(path, theme), valueAt(neutral, path));
+
+// A frame as it is drawn: a fit the page knows and its numbers in range.
+export function frameOf(frame) {
+  const fit = fitOf(frame);
+  const number = (key) => clamp(frame?.[key], frameRange(key, fit), neutralFrame[key]);
+  return { fit, x: number('x'), y: number('y'), zoom: number('zoom') };
+}
+
+// A colour the page cannot draw counts as no colour, so it never reaches a style.
 const COLOR = /^#[0-9a-fA-F]{6}$/;
 export const colorOr = (text, otherwise = null) => (typeof text === 'string' && COLOR.test(text) ? text : otherwise);
 
@@ -56,10 +103,11 @@ export const colorsOf = (theme) => defaults.map((fallback, i) => colorOr(theme?.
 
 export function gradientOf(theme) {
   const stops = colorsOf(theme).slice(0, Math.max(2, theme?.colors?.length ?? 0));
-  return `linear-gradient(${theme.angle}deg, ${stops.join(', ')})`;
+  return `linear-gradient(${lookNumber(theme, 'angle')}deg, ${stops.join(', ')})`;
 }
 
-export function frameStyle({ fit, x, y, zoom }, address) {
+export function frameStyle(shown, address) {
+  const { fit, x, y, zoom } = frameOf(shown);
   const place = `${x}% ${y}%`;
   const declarations = [['background-image', cssUrl(address)], ['background-position', place]];
   if (fit === 'tile') {
@@ -81,13 +129,13 @@ export function textOn(color) {
 }
 
 export function lookStyle(theme) {
-  const { banner, title } = theme;
+  const { title } = theme;
   const accent = colorOr(theme.accent);
   const properties = [
-    ['--banner-height', `${banner.height}px`],
-    ['--banner-shade', `${banner.shade}%`],
-    ['--title-size', `${title.size / 100}`],
-    ['--title-spacing', `${(title.spacing - 10) / 100}em`],
+    ['--banner-height', `${lookNumber(theme, 'banner.height')}px`],
+    ['--banner-shade', `${lookNumber(theme, 'banner.shade')}%`],
+    ['--title-size', `${lookNumber(theme, 'title.size') / 100}`],
+    ['--title-spacing', `${(lookNumber(theme, 'title.spacing') - 10) / 100}em`],
     ['--title-color', colorOr(title.color, 'inherit')],
   ];
   if (accent) properties.push(['--accent', accent], ['--on-accent', textOn(accent)]);
@@ -106,7 +154,7 @@ export function logo(instance) {
   if (picture) return html`<img class="logo-image" src="${picture}" alt="${name}">`;
   const style = theme.logo === 'image' ? 'plain' : theme.logo;
   const classes = ['logo', `logo-${style}`, `font-${theme.title.font}`, theme.title.uppercase && 'uppercase'];
-  return html`<span class="${classes.filter(Boolean).join(' ')}">${name}</span>`;
+  return html`<span class="${classes.filter(Boolean).join(' ')}" title="${name}">${name}</span>`;
 }
 
 // On the instance view its own instance; elsewhere the only one the user has,
@@ -152,7 +200,11 @@ function paint(place, theme, image) {
   if (kind === 'effect') {
     startEffect(place, element, theme.effect, {
       colors: colorsOf(theme),
-      motion: theme.motion,
+      motion: {
+        speed: lookNumber(theme, 'motion.speed'),
+        size: lookNumber(theme, 'motion.size'),
+        strength: lookNumber(theme, 'motion.strength'),
+      },
       still: state.settings.motion === false,
     });
   } else {
@@ -167,8 +219,9 @@ export function applyTheme() {
   const accent = colorOr(theme?.accent);
   setProperty(root, '--accent', accent);
   setProperty(root, '--on-accent', accent && textOn(accent));
-  setProperty(root, '--shade', theme && `${theme.shade}%`);
-  setProperty(root, '--blur', theme && theme.blur !== 0 && `${theme.blur}px`);
+  const blur = theme && lookNumber(theme, 'blur');
+  setProperty(root, '--shade', theme && `${lookNumber(theme, 'shade')}%`);
+  setProperty(root, '--blur', blur && `${blur}px`);
   const kind = theme?.background ?? 'none';
   const image = kind === 'image' ? themeUrl(instance, 'background') : null;
   document.body.classList.toggle('themed', kind !== 'none' && (kind !== 'image' || Boolean(image)));

@@ -19,7 +19,7 @@ export function signInControl(label = t('signInMicrosoft')) {
 
 const accountRow = (account, active) => html`<div>
   ${face(account, 44)}
-  <span class="text"><strong>${account.name}</strong></span>
+  <span class="text one-line" title="${account.name}"><strong>${account.name}</strong></span>
   ${account.id === active
     ? html`<span class="tag active">${icon('check')}${t('active')}</span>`
     : html`<button type="button" class="button" data-action="activate-account" data-id="${account.id}">${t('use')}</button>`}

@@ -7,7 +7,15 @@ import { icon } from '../icons.js';
 import { empty, loaderName, roundButton, tile } from '../parts.js';
 import { publicationOf, state, visibleInstances } from '../state.js';
 import { createButtons } from './library.js';
-import { publicationState } from './publish.js';
+
+// The one-line state of a publication record; the first rule that holds wins.
+export function publicationState(record) {
+  if (record.state === 'withdrawn') return t('states.withdrawn');
+  if (record.inReview) return t('states.review');
+  if (!record.published) return t('states.empty');
+  if (record.state === 'live') return t('states.live');
+  return t('states.draft');
+}
 
 export function creatorGate() {
   if (!state.cloudConfigured) return empty(t('creator'), t('cloudPending'));
@@ -29,7 +37,7 @@ function localRow(instance) {
   const record = publicationOf(instance);
   return html`<div>
     ${tile(instance, 44)}
-    <span class="text"><strong>${instance.name}</strong><small>${loaderName(instance)} ${instance.minecraft}</small></span>
+    <span class="text"><strong>${instance.name}</strong><small>${loaderName(instance)} <bdi>${instance.minecraft}</bdi></small></span>
     ${record && html`<small>${t('playerCount', { count: record.members })}</small>`}
     ${stateTag(record ? publicationState(record) : t('states.local'))}
     <button type="button" class="button" data-action="go" data-view="instance" data-id="${instance.id}" data-tab="publish">${record ? t('manage') : t('publish')}</button>
@@ -39,7 +47,7 @@ function localRow(instance) {
 function elsewhereRow(record) {
   return html`<div>
     <span class="tile" style="--size:44px" aria-hidden="true">${icon('box')}</span>
-    <span class="text"><strong>${record.title}</strong><small>${loaderName({ loader: { kind: record.loader } })} ${record.minecraft}</small></span>
+    <span class="text"><strong>${record.title}</strong><small>${loaderName({ loader: { kind: record.loader } })} <bdi>${record.minecraft}</bdi></small></span>
     ${stateTag(publicationState(record))}
     ${roundButton('trash', `${t('remove')} ${record.title}`, html`data-action="remove-publication" data-id="${record.id}" data-name="${record.title}"`)}
   </div>`;

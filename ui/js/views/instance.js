@@ -1,14 +1,14 @@
 // The instance view: its head, its tabs and the options tab.
 import { themeUrl } from '../api.js';
 import { html } from '../html.js';
-import { dateTime, gigabytes, t } from '../i18n.js';
+import { dateTime, gigabytes, sentence, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { loaderName, memorySlider, played, playButton, row, tile } from '../parts.js';
 import { capturesOf, findInstance, isCreator, state } from '../state.js';
 import { captureGrid } from './captures.js';
 import { contentTab, remoteContentTab } from './content.js';
 import { library } from './library.js';
-import { lookStage, lookTab, previewHead } from './look.js';
+import { lookStage, lookTab } from './look.js';
 import { publishTab } from './publish.js';
 import { themedBanner, themedStyle, themedTitle } from './themed.js';
 
@@ -31,20 +31,24 @@ function heading(instance) {
   return html`<h1><button type="button" class="edit-name" data-action="edit-name" title="${t('changeName')}">${themedTitle(instance)}${icon('creator')}</button></h1>`;
 }
 
+// Versions and names from outside are isolated from the page's words around them.
 function details(instance) {
-  const loader = instance.loader?.version ? `${loaderName(instance)} ${instance.loader.version}` : loaderName(instance);
-  const last = instance.remote ? t('by', { name: instance.remote.creator }) : played(instance);
-  return [`Minecraft ${instance.minecraft}`, loader, last].join(' · ');
+  const version = instance.loader?.version;
+  const loader = version ? html`${loaderName(instance)} <bdi>${version}</bdi>` : loaderName(instance);
+  const last = instance.remote ? sentence('by', { name: instance.remote.creator }) : played(instance);
+  return html`Minecraft <bdi>${instance.minecraft}</bdi> · ${loader} · ${last}`;
 }
 
-function head(instance) {
+// The look tab's preview shows this same head, its banner moved by the pointer.
+function head(instance, { preview = false } = {}) {
   const banner = themeUrl(instance, 'banner');
   const align = instance.theme?.title?.align ?? 'left';
+  const classes = ['instance-head', `align-${align}`, banner && 'with-banner', banner && preview && 'movable'];
   const icon92 = instance.remote
     ? tile(instance, 92)
     : html`<button type="button" class="edit-icon" data-action="theme-image" data-slot="icon" aria-label="${t('changeIcon')}" title="${t('changeIcon')}">${tile(instance, 92)}${icon('creator')}</button>`;
   const folderLabel = instance.remote ? t('openLogs') : t('openFolder');
-  return html`<header class="instance-head align-${align} ${banner && 'with-banner'}" style="${themedStyle(instance)}">
+  return html`<header class="${classes.filter(Boolean).join(' ')}" style="${themedStyle(instance)}">
     ${themedBanner(instance, banner)}
     ${icon92}
     <div class="title">${heading(instance)}<p class="details">${details(instance)}</p></div>
@@ -108,7 +112,7 @@ export function instance({ id, tab }) {
   // The look tab shows the head inside the preview stage it restyles.
   const editing = current === 'look' && !shown.remote;
   return html`<div class="page">
-    ${editing ? lookStage(shown, previewHead(shown)) : head(shown)}
+    ${editing ? lookStage(shown, head(shown, { preview: true })) : head(shown)}
     <nav class="tabs">${tabs.map(
       (name) => html`<button type="button" data-action="tab" data-tab="${name}" ${name === current && html`aria-current="page"`}>${t(`tabs.${name}`)}</button>`,
     )}</nav>

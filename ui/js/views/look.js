@@ -5,12 +5,10 @@ import { effectNames } from '../effects.js';
 import { html } from '../html.js';
 import { t } from '../i18n.js';
 import { icon } from '../icons.js';
-import { leastZoom } from '../look.js';
-import { segmented, switcher, tile } from '../parts.js';
-import { banner, colorOr, colorsOf, gradientOf, logo, lookStyle, presets } from '../theme.js';
+import { segmented, switcher } from '../parts.js';
+import { colorOr, colorsOf, FITS, frameOf, gradientOf, lookNumber, presets, rangeOf } from '../theme.js';
 
 const BACKGROUNDS = ['none', 'color', 'gradient', 'effect', 'image'];
-const FITS = ['cover', 'contain', 'tile'];
 const LOGOS = ['plain', 'outline', 'plate', 'glow', 'pixel', 'image'];
 const FONTS = ['display', 'body', 'serif', 'mono', 'wide', 'hand'];
 const ALIGNS = ['left', 'center', 'right'];
@@ -18,11 +16,15 @@ const PAGE_TEXT = '#f2f3f5';
 
 const row = (label, control) => html`<div class="row"><span>${label}</span>${control}</div>`;
 
-const slider = (label, path, value, min, max, unit = '%') =>
-  row(
+// A number of the look with the range it is drawn in, so the slider shows what is drawn.
+function slider(label, theme, path, unit = '%') {
+  const [min, max] = rangeOf(path, theme);
+  const value = lookNumber(theme, path);
+  return row(
     label,
     html`<div class="slider"><input type="range" min="${min}" max="${max}" value="${value}" data-input="look" data-id="${path}" data-unit="${unit}" aria-label="${label}"><output>${value}${unit}</output></div>`,
   );
+}
 
 const picker = (slot, label, color) =>
   html`<label class="color" style="--color:${color}" title="${label}"><input type="color" value="${color}" data-input="color" data-slot="${slot}" aria-label="${label}"></label>`;
@@ -44,11 +46,11 @@ function pictureRow(instance, slot, label) {
   );
 }
 
-const framing = (path, frame) => [
-  row(t('fit'), choice(FITS, 'fits', frame.fit, `${path}.fit`)),
-  slider(t('zoom'), `${path}.zoom`, frame.zoom, leastZoom(frame.fit), 400),
-  slider(t('horizontal'), `${path}.x`, frame.x, 0, 100),
-  slider(t('vertical'), `${path}.y`, frame.y, 0, 100),
+const framing = (theme, path, frame) => [
+  row(t('fit'), choice(FITS, 'fits', frameOf(frame).fit, `${path}.fit`)),
+  slider(t('zoom'), theme, `${path}.zoom`),
+  slider(t('horizontal'), theme, `${path}.x`),
+  slider(t('vertical'), theme, `${path}.y`),
 ];
 
 const presetRow = () =>
@@ -76,16 +78,16 @@ function backgroundPanel(instance) {
     ${row(t('kind'), choice(BACKGROUNDS, 'backgrounds', kind, 'background'))}
     ${kind === 'effect' && row(t('effect'), choice(effectNames, 'effects', theme.effect, 'effect'))}
     ${['color', 'gradient', 'effect'].includes(kind) && colorRow(theme)}
-    ${kind === 'gradient' && slider(t('angle'), 'angle', theme.angle, 0, 360, '°')}
+    ${kind === 'gradient' && slider(t('angle'), theme, 'angle', '°')}
     ${kind === 'effect' && [
-      slider(t('speed'), 'motion.speed', theme.motion.speed, 0, 300),
-      slider(t('size'), 'motion.size', theme.motion.size, 25, 300),
-      slider(t('strength'), 'motion.strength', theme.motion.strength, 0, 200),
+      slider(t('speed'), theme, 'motion.speed'),
+      slider(t('size'), theme, 'motion.size'),
+      slider(t('strength'), theme, 'motion.strength'),
     ]}
     ${kind === 'image' && pictureRow(instance, 'background', t('imageOrGif'))}
-    ${kind === 'image' && themeUrl(instance, 'background') && framing('picture', theme.picture)}
-    ${(kind === 'effect' || kind === 'image') && slider(t('blur'), 'blur', theme.blur, 0, 40, ' px')}
-    ${kind !== 'none' && slider(t('shade'), 'shade', theme.shade, 0, 90)}
+    ${kind === 'image' && themeUrl(instance, 'background') && framing(theme, 'picture', theme.picture)}
+    ${(kind === 'effect' || kind === 'image') && slider(t('blur'), theme, 'blur', ' px')}
+    ${kind !== 'none' && slider(t('shade'), theme, 'shade')}
     ${row(
       t('accent'),
       html`<div class="inline">${picker('accent', t('accent'), accent ?? PAGE_TEXT)}${
@@ -103,16 +105,18 @@ const logoButton = (word, current) =>
 const fontButton = (word, current) =>
   html`<button type="button" class="font-${word}" data-action="set-look" data-id="title.font" data-kind="${word}" aria-pressed="${pressed(word === current)}">${t(`fonts.${word}`)}</button>`;
 
+// A look not yet whole (an answer still loading) draws its panels with the
+// neutral choices.
 function titlePanel(instance) {
   const { theme } = instance;
-  const { title } = theme;
+  const title = theme.title ?? {};
   const color = colorOr(title.color);
   const lettering =
     theme.logo === 'image'
       ? pictureRow(instance, 'logo', t('imageOrGif'))
       : [
           row(t('font'), html`<div class="logos">${FONTS.map((word) => fontButton(word, title.font))}</div>`),
-          slider(t('spacing'), 'title.spacing', title.spacing, 5, 50, ''),
+          slider(t('spacing'), theme, 'title.spacing', ''),
           row(t('uppercase'), switcher({ on: title.uppercase, change: 'uppercase', label: t('uppercase') })),
           row(
             t('color'),
@@ -124,20 +128,19 @@ function titlePanel(instance) {
   return html`<section class="panel"><h2>${t('title')}</h2>
     ${row(t('style'), html`<div class="logos">${LOGOS.map((word) => logoButton(word, theme.logo))}</div>`)}
     ${lettering}
-    ${slider(t('size'), 'title.size', title.size, 50, 200)}
+    ${slider(t('size'), theme, 'title.size')}
     ${row(t('align'), choice(ALIGNS, 'aligns', title.align, 'title.align'))}
     ${pictureRow(instance, 'icon', t('icon'))}
   </section>`;
 }
 
 function bannerPanel(instance) {
-  const { banner: shown } = instance.theme;
   return html`<section class="panel"><h2>${t('banner')}</h2>
     ${pictureRow(instance, 'banner', t('imageOrGif'))}
     ${themeUrl(instance, 'banner') && [
-      framing('banner.frame', shown.frame),
-      slider(t('height'), 'banner.height', shown.height, 120, 420, ' px'),
-      slider(t('shade'), 'banner.shade', shown.shade, 0, 90),
+      framing(instance.theme, 'banner.frame', instance.theme.banner?.frame),
+      slider(t('height'), instance.theme, 'banner.height', ' px'),
+      slider(t('shade'), instance.theme, 'banner.shade'),
     ]}
   </section>`;
 }
@@ -152,7 +155,8 @@ export const lookTab = (instance) =>
   </div>`;
 
 // The preview window above the tabs while the look tab is open: a backdrop
-// of its own that the look is painted into, with the instance head on it.
+// of its own that the look is painted into, with the instance view's own head
+// on it (its banner movable).
 export function lookStage(instance, head) {
   const framed = Boolean(themeUrl(instance, 'banner'));
   return html`<div class="stage">
@@ -163,16 +167,3 @@ export function lookStage(instance, head) {
     </div>
   </div>`;
 }
-
-// The head as the preview stage moves and restyles it: the look, banner, icon
-// and title, each a control of the editor.
-export const previewHead = (instance) => {
-  const { theme } = instance;
-  const framed = Boolean(themeUrl(instance, 'banner'));
-  const classes = ['instance-head', `align-${theme.title.align}`, framed && 'with-banner', framed && 'movable'];
-  return html`<div class="${classes.filter(Boolean).join(' ')}" style="${lookStyle(theme)}">
-    ${banner(instance)}
-    <button type="button" class="edit-icon" data-action="theme-image" data-slot="icon" aria-label="${t('changeIcon')}" title="${t('changeIcon')}">${tile(instance, 92)}</button>
-    <div class="title"><h1>${logo(instance)}</h1></div>
-  </div>`;
-};

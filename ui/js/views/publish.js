@@ -6,18 +6,9 @@ import { bytes, dateField, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { roundButton, row, segmented, switcher } from '../parts.js';
 import { publicationOf, state } from '../state.js';
-import { creatorGate } from './creator.js';
+import { creatorGate, publicationState } from './creator.js';
 
 const ACCESS_MODES = ['private', 'public'];
-
-// The one-line state of a publication record; the first rule that holds wins.
-export function publicationState(record) {
-  if (record.state === 'withdrawn') return t('states.withdrawn');
-  if (record.inReview) return t('states.review');
-  if (!record.published) return t('states.empty');
-  if (record.state === 'live') return t('states.live');
-  return t('states.draft');
-}
 
 // How often a code was used, against its limit when it has one.
 export const codeUses = (code) =>
