@@ -111,13 +111,17 @@ TEST(SetEnabled, AToggleKilledWithoutTheNoReplaceRenameIsSettledByTheNext) {
       const auto stopped = vantorel_test::run_killed_at_step(
           step, [&] { (void)set_enabled(f.launcher(), "inst", ContentKind::Mod, "X.jar", false); });
       for (const char* name : {"mods/X.jar", "mods/X.jar.disabled"}) {
-        if (fs::exists(f.file(name))) EXPECT_EQ(read_text(f.file(name)), "the whole mod") << name;
+        if (fs::exists(f.file(name))) {
+          EXPECT_EQ(read_text(f.file(name)), "the whole mod") << name;
+        }
       }
       if (!stopped) break;
       SCOPED_TRACE(*stopped);
       const bool both = fs::exists(f.file("mods/X.jar")) && fs::exists(f.file("mods/X.jar.disabled"));
       const auto toggled = set_enabled(f.launcher(), "inst", ContentKind::Mod, "X.jar", next_on);
-      if (both) ASSERT_TRUE(toggled) << toggled.error().debug();
+      if (both) {
+        ASSERT_TRUE(toggled) << toggled.error().debug();
+      }
       if (toggled) {
         const auto items = list_content(f.launcher(), "inst");
         ASSERT_TRUE(items);
