@@ -127,7 +127,7 @@ Result<CloudSession> cloud_sign_in(const Launcher& launcher, const GameSession& 
 
   LC_TRY_ASSIGN(const HttpResponse signed_reply,
                 post_to_cloud(launcher, "/api/session", compact_json(body), stop));
-  LC_TRY_ASSIGN(SignedIn signed_in, read_cloud_reply<SignedIn>(signed_reply, read_signed_in));
+  LC_TRY_ASSIGN(SignedIn signed_in, read_cloud_token_reply<SignedIn>(signed_reply, read_signed_in));
   return CloudSession{session.id, std::move(signed_in.token), signed_in.expires};
 }
 

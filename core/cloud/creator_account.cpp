@@ -37,7 +37,7 @@ Result<std::string> redeem_creator_key(const Launcher& launcher, const AccountSe
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = compact_json(nlohmann::json{{"code", key}});
   LC_TRY_ASSIGN(HttpResponse response, launcher.client().perform(request, stop));
-  auto redeemed = read_cloud_reply<Redeemed>(response, read_redeemed);
+  auto redeemed = read_cloud_token_reply<Redeemed>(response, read_redeemed);
   wipe(response.body);
   if (!redeemed) return fail(std::move(redeemed).error());
   const std::string stored = compact_json(nlohmann::json(redeemed->token));
