@@ -33,6 +33,9 @@ Result<HttpResponse> post_to_cloud(const Launcher& launcher, std::string_view pa
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
+  // The signed body and the session in the answer stay with the cloud's own
+  // host: a redirect is the answer, never followed.
+  request.follow_redirects = false;
   if (json_body) {
     request.headers.push_back({"Content-Type", "application/json"});
     request.body = std::move(json_body);

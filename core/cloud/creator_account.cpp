@@ -29,7 +29,8 @@ Result<Redeemed> read_redeemed(const json::Value& value) {
 
 Result<std::string> redeem_creator_key(const Launcher& launcher, const AccountServices& services,
                                        const std::string& key, std::stop_token stop) {
-  LC_TRY_ASSIGN(std::string url, cloud_address(launcher.endpoints(), kRedeemPath));
+  // The key is as good as a password: it goes where a bearer may go.
+  LC_TRY_ASSIGN(std::string url, credential_cloud_address(launcher.endpoints(), kRedeemPath));
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
