@@ -53,4 +53,10 @@ bool may_carry_bearer(std::string_view url) {
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
+Result<std::string> credential_cloud_address(const Endpoints& endpoints, std::string_view path) {
+  LC_TRY_ASSIGN(std::string url, cloud_address(endpoints, path));
+  if (!may_carry_bearer(url)) return fail(ErrorKind::Network, "the cloud address does not use https");
+  return url;
+}
+
 }  // namespace launcher_core

@@ -26,4 +26,10 @@ bool is_creator_path(std::string_view path);
 // An https address, or an http one to the loopback host.
 bool may_carry_bearer(std::string_view url);
 
+// The cloud address followed by the path for a request that carries a
+// credential (a bearer token or a creator key): CloudNotConfigured without an
+// address, and Network when the credential would travel in the clear to
+// another host. Nothing is sent in either case.
+Result<std::string> credential_cloud_address(const Endpoints& endpoints, std::string_view path);
+
 }  // namespace launcher_core

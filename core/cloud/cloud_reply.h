@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/accounts/service_reply.h"
 #include "core/error.h"
 #include "core/json/json_value.h"
 #include "core/net/http_client.h"
@@ -32,6 +33,16 @@ Result<T> read_cloud_reply(const HttpResponse& response,
   auto value = judge_cloud_reply(response);
   if (!value) return std::unexpected(std::move(value).error());
   return reader(*value);
+}
+
+// The same for a reply that carries a token: a 2xx body that does not read
+// fails without any of its text in the error.
+template <class T, class Reader>
+Result<T> read_cloud_token_reply(const HttpResponse& response, Reader&& reader) {
+  if (response.status < 200 || response.status > 299) {
+    return std::unexpected(judge_cloud_reply(response).error());
+  }
+  return read_token_reply<T>(response.body, std::forward<Reader>(reader));
 }
 
 }  // namespace launcher_core

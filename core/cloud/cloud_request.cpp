@@ -58,8 +58,7 @@ CloudRequest cloud_json_request(std::string method, std::string path,
 
 Result<json::Value> cloud_request(const Launcher& launcher, const AccountServices& services,
                                   const CloudRequest& request, std::stop_token stop) {
-  LC_TRY_ASSIGN(const std::string url, cloud_address(launcher.endpoints(), request.path));
-  if (!may_carry_bearer(url)) return fail(ErrorKind::Network, "the cloud address does not use https");
+  LC_TRY_ASSIGN(const std::string url, credential_cloud_address(launcher.endpoints(), request.path));
   LC_TRY_ASSIGN(const Bearer bearer, choose_bearer(launcher, services, request.path, stop));
 
   HttpRequest http;

@@ -33,6 +33,9 @@ Result<HttpResponse> post_to_cloud(const Launcher& launcher, std::string_view pa
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
+  // The signed body and the session in the answer stay with the cloud's own
+  // host: a redirect is the answer, never followed.
+  request.follow_redirects = false;
   if (json_body) {
     request.headers.push_back({"Content-Type", "application/json"});
     request.body = std::move(json_body);
@@ -127,7 +130,7 @@ Result<CloudSession> cloud_sign_in(const Launcher& launcher, const GameSession& 
 
   LC_TRY_ASSIGN(const HttpResponse signed_reply,
                 post_to_cloud(launcher, "/api/session", compact_json(body), stop));
-  LC_TRY_ASSIGN(SignedIn signed_in, read_cloud_reply<SignedIn>(signed_reply, read_signed_in));
+  LC_TRY_ASSIGN(SignedIn signed_in, read_cloud_token_reply<SignedIn>(signed_reply, read_signed_in));
   return CloudSession{session.id, std::move(signed_in.token), signed_in.expires};
 }
 

@@ -29,7 +29,8 @@ Result<Redeemed> read_redeemed(const json::Value& value) {
 
 Result<std::string> redeem_creator_key(const Launcher& launcher, const AccountServices& services,
                                        const std::string& key, std::stop_token stop) {
-  LC_TRY_ASSIGN(std::string url, cloud_address(launcher.endpoints(), kRedeemPath));
+  // The key is as good as a password: it goes where a bearer may go.
+  LC_TRY_ASSIGN(std::string url, credential_cloud_address(launcher.endpoints(), kRedeemPath));
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
@@ -37,7 +38,7 @@ Result<std::string> redeem_creator_key(const Launcher& launcher, const AccountSe
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = compact_json(nlohmann::json{{"code", key}});
   LC_TRY_ASSIGN(HttpResponse response, launcher.client().perform(request, stop));
-  auto redeemed = read_cloud_reply<Redeemed>(response, read_redeemed);
+  auto redeemed = read_cloud_token_reply<Redeemed>(response, read_redeemed);
   wipe(response.body);
   if (!redeemed) return fail(std::move(redeemed).error());
   const std::string stored = compact_json(nlohmann::json(redeemed->token));

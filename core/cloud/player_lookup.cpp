@@ -36,6 +36,9 @@ Result<Player> look_up_player(const Launcher& launcher, std::string_view name, s
   LC_TRY_ASSIGN(const std::string path, cloud_path(kProfilesPath, name));
   HttpRequest request;
   request.url = launcher.endpoints().mojang_api + path;
+  // Whoever answers with a redirect answers for the vendor: the id would be
+  // another host's word. The redirect itself is the answer.
+  request.follow_redirects = false;
   LC_TRY_ASSIGN(const HttpResponse response, launcher.client().perform(request, stop));
   if (response.status == 204 || response.status == 404) return fail(ErrorKind::Cloud, std::string(kUnknownPlayer));
   if (response.status != 200) return fail(ErrorKind::Network, "Mojang: " + status_text(response.status));

@@ -99,6 +99,8 @@ Result<Profile> forge_installer_profile(const Launcher& launcher, LoaderKind kin
   const std::string address = forge_installer_url(launcher.endpoints(), kind, minecraft, loader_version);
   const std::string routed = launcher.endpoints().route(address);
   LC_TRY_ASSIGN(std::string digest, get_sha1(launcher.client(), routed, stop));
+  // The repository lists no size; the engine bounds the body by the document
+  // limit, several times the largest installer (about ten megabytes).
   const DownloadItem item{std::nullopt, routed, folder / "installer.jar", std::move(digest)};
   if (!is_file_current(item, true)) {
     std::atomic<std::uint64_t> received{0};

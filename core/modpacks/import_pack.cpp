@@ -25,6 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxImportNameCharacters = 48;
 
+// A pack file listed without a size is a mod, resource pack or shader pack,
+// which may well pass the document limit. The hosts a pack may fetch from
+// hold no file above 2 GiB (a release asset of the largest of them), so no
+// real file is refused and an answer without end still stops.
+constexpr std::uint64_t kPackFileLimit = std::uint64_t{2} << 30;
+
 // Ties a new instance to the import: unless disarmed, its folder goes with
 // everything in it when the import ends. Nothing of it is kept elsewhere: an
 // instance that never came to be has no album.
@@ -53,7 +59,8 @@ Result<std::vector<DownloadItem>> pack_targets(const Endpoints& endpoints,
   items.reserve(downloads.size());
   for (const PackDownload& download : downloads) {
     LC_TRY_ASSIGN(const fs::path relative, safe_relative_path(download.path));
-    items.push_back({download.size, endpoints.route(download.url), game / relative, download.hash});
+    items.push_back(
+        {download.size, endpoints.route(download.url), game / relative, download.hash, kPackFileLimit});
   }
   return items;
 }

@@ -23,12 +23,15 @@ constexpr std::chrono::milliseconds kTickInterval{120};
 
 // Streams one successful answer through the digest into the staged file,
 // counting its bytes both for this attempt and for the whole list. A body
-// that grows past the listed size is refused at the piece that passes it.
+// that grows past its bound is refused at the piece that passes it: past the
+// listed size it is the wrong file, past the limit of an item without a size
+// it is an answer without end.
 class StagingReceiver final : public BodyReceiver {
  public:
-  StagingReceiver(const DownloadItem& item, Hasher& hasher, std::atomic<std::uint64_t>& counter,
-                  std::uint64_t& attempt_bytes, std::stop_token stop)
+  StagingReceiver(const DownloadItem& item, std::uint64_t document_limit, Hasher& hasher,
+                  std::atomic<std::uint64_t>& counter, std::uint64_t& attempt_bytes, std::stop_token stop)
       : item_(item),
+        bound_(item.size.value_or(item.limit.value_or(document_limit))),
         hasher_(hasher),
         counter_(counter),
         attempt_bytes_(attempt_bytes),
@@ -38,9 +41,10 @@ class StagingReceiver final : public BodyReceiver {
 
   Status take(std::string_view chunk) override {
     if (stop_.stop_requested()) return fail(ErrorKind::Cancelled);
-    if (item_.size && chunk.size() > *item_.size - attempt_bytes_) {
+    if (chunk.size() > bound_ - attempt_bytes_) {
       if (file_) LC_TRY(file_->discard());
       file_.reset();
+      if (!item_.size) return fail(body_past_limit_error());
       return fail(ErrorKind::Integrity, item_.url);
     }
     if (!file_) LC_TRY(open());
@@ -66,6 +70,7 @@ class StagingReceiver final : public BodyReceiver {
   }
 
   const DownloadItem& item_;
+  std::uint64_t bound_;
   Hasher& hasher_;
   std::atomic<std::uint64_t>& counter_;
   std::uint64_t& attempt_bytes_;
@@ -79,7 +84,7 @@ Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomi
   fs::create_directories(fs::path(item.path).parent_path(), ec);
   if (ec) return fail_io(ec);
   auto hasher = hasher_for_hex(item.hash.size());
-  StagingReceiver receiver(item, *hasher, counter, attempt_bytes, stop);
+  StagingReceiver receiver(item, client.policy().document_limit, *hasher, counter, attempt_bytes, stop);
   LC_TRY(stream_get(client, item.url, receiver, stop));
   LC_TRY_ASSIGN(StagedFile* const file, receiver.file());
   if (hasher->finish_hex() != item.hash) {
@@ -90,7 +95,7 @@ Status download_attempt(HttpClient& client, const DownloadItem& item, std::atomi
 }
 
 bool worth_another_attempt(const LauncherError& error) {
-  if (is_redirect_loop(error)) return false;
+  if (is_redirect_loop(error) || is_body_past_limit(error)) return false;
   return error.kind() == ErrorKind::Network || error.kind() == ErrorKind::Integrity;
 }
 

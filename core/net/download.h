@@ -44,7 +44,9 @@ Result<std::vector<DownloadItem>> find_missing_files(const std::vector<DownloadI
 // Fetches one item unconditionally, with up to four attempts, adding body
 // bytes to the counter as they arrive; a failed attempt takes its bytes back
 // before the next one starts. A body longer than a known size fails the
-// attempt with Integrity as soon as it passes that size.
+// attempt with Integrity as soon as it passes that size; a body of an item
+// without a size that passes its limit fails the whole download at once with
+// the error of a document past its limit.
 Status download_file(HttpClient& client, const DownloadItem& item, std::atomic<std::uint64_t>& counter,
                      std::stop_token stop = {});
 // Brings every item onto disk: duplicate targets keep their first listing,

@@ -13,11 +13,17 @@ namespace launcher_core {
 // and a std::filesystem::path would hold every component of each target as a
 // path of its own (several hundred bytes an item). A path converts to it and
 // from it implicitly where a caller needs one.
+//
+// Every body has a bound while it arrives: the listed size, or for an item
+// listed without one its own limit, else the client's document limit, so a
+// server that answers without end can never fill the disk.
 struct DownloadItem {
   std::optional<std::uint64_t> size;
   std::string url;
   std::string path;  // absolute target
   std::string hash;
+  // Only for a kind of file that may outgrow the document limit.
+  std::optional<std::uint64_t> limit = std::nullopt;
   bool operator==(const DownloadItem&) const = default;
 };
 

@@ -261,10 +261,16 @@ bool is_redirect_loop(const LauncherError& error) {
   return error == network_error_from_code(CURLE_TOO_MANY_REDIRECTS);
 }
 
+LauncherError body_past_limit_error() {
+  return network_error_from_code(CURLE_FILESIZE_EXCEEDED);
+}
+
+bool is_body_past_limit(const LauncherError& error) {
+  return error == body_past_limit_error();
+}
+
 Status append_within_limit(std::string& body, std::string_view chunk, std::uint64_t limit) {
-  if (chunk.size() > limit || body.size() > limit - chunk.size()) {
-    return fail(network_error_from_code(CURLE_FILESIZE_EXCEEDED));
-  }
+  if (chunk.size() > limit || body.size() > limit - chunk.size()) return fail(body_past_limit_error());
   body.append(chunk);
   return {};
 }

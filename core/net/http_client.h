@@ -95,6 +95,11 @@ LauncherError network_error_from_code(int curl_code);
 // attempt meets the same loop, so no retry rule repeats it.
 bool is_redirect_loop(const LauncherError& error);
 
+// The failure of an answer whose body grew past the bound it is read with.
+// Another attempt meets the same body, so no retry rule repeats it either.
+LauncherError body_past_limit_error();
+bool is_body_past_limit(const LauncherError& error);
+
 // Adds a piece of an answer that is kept whole in memory, refusing the piece
 // that would take the body past `limit` bytes.
 Status append_within_limit(std::string& body, std::string_view chunk, std::uint64_t limit);

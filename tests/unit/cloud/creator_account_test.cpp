@@ -80,6 +80,42 @@ TEST_F(CreatorAccountTest, ARefusedRedeemLeavesTheKeyringAsItWas) {
   }
 }
 
+TEST_F(CreatorAccountTest, TheKeyGoesOnlyWhereABearerMayGo) {
+  fixture.cloud.on("/api/creator/redeem", Answer::json(R"({"team":"Blocky","token":"t"})"));
+  // A request made with a stopped token is never started by the client, so
+  // an address that is not refused before sending answers Cancelled and is
+  // still never contacted.
+  std::stop_source stopped;
+  stopped.request_stop();
+  struct Case {
+    std::string cloud;
+    std::stop_token stop;
+  };
+  const std::vector<Case> cases = {
+      // A name the client resolves to the loopback host itself, which the rule
+      // does not count as loopback: a key sent there would reach the fixture.
+      {"http://cloud.localhost:" + std::to_string(fixture.cloud.port()), {}},
+      {"http://example.invalid", stopped.get_token()},
+      {"http://10.20.30.40:8080", stopped.get_token()},
+      {"HTTP://cloud.example", stopped.get_token()},
+  };
+  for (const auto& c : cases) {
+    LauncherOptions options;
+    options.endpoints = fixture.launcher().endpoints();
+    options.endpoints.cloud = c.cloud;
+    TempDir data;
+    const Launcher elsewhere = Launcher::open(data.path(), options).value();
+    auto team = on_own_thread(
+        [&] { return redeem_creator_key(elsewhere, fixture.services(), "ABCD1234EFGH5678", c.stop); });
+    ASSERT_FALSE(team) << c.cloud;
+    EXPECT_EQ(kind_and_text(team.error()),
+              std::pair(ErrorKind::Network, std::string("the cloud address does not use https")))
+        << c.cloud;
+  }
+  EXPECT_TRUE(fixture.cloud.requests().empty());
+  EXPECT_FALSE(fixture.vault->entry("creator"));
+}
+
 TEST_F(CreatorAccountTest, AKeyringThatRefusesTheTokenIsTheAnswer) {
   fixture.cloud.on("/api/creator/redeem", Answer::json(R"({"team":"Blocky","token":"t"})"));
   fixture.vault->fail_set("locked");

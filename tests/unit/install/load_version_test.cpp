@@ -93,6 +93,20 @@ TEST_F(LoadVersionTest, ADocumentWithAnotherDigestIsRefused) {
   EXPECT_FALSE(fs::exists(document()));
 }
 
+TEST_F(LoadVersionTest, ADocumentWithoutEndStopsAtTheDocumentLimit) {
+  // The manifest lists the document without a size: the download engine's
+  // bound for such items is the client's document limit.
+  const Launcher limited = launcher_with(data, Endpoints::all_at(server.base()), 1 << 20);
+  server.on(kDocumentPath, Answer::endless(std::chrono::seconds(20)));
+  auto result = on_own_thread([&] { return install::load_version(limited, instance, false); });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(kind_and_text(result.error()),
+            std::pair(ErrorKind::Network, std::string("Maximum file size exceeded")));
+  EXPECT_EQ(server.count(kDocumentPath), 1u);
+  EXPECT_FALSE(fs::exists(document()));
+  EXPECT_FALSE(fs::exists(part_path(document())));
+}
+
 TEST_F(LoadVersionTest, AFabricInstanceGetsItsProfileMergedIn) {
   serve_fabric_profile(server, "0.16.0");
   instance.loader = Loader{LoaderKind::Fabric, "0.16.0"};

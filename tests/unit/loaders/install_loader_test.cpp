@@ -289,6 +289,23 @@ TEST_F(InstallLoader, LegacyInstallerCopiesItsJarAndResolvesClientLibraries) {
   }
 }
 
+TEST_F(InstallLoader, AnInstallerWithoutEndStopsAtTheDocumentLimit) {
+  // The installer is listed without a size, so the download engine bounds it
+  // by the client's document limit.
+  const Launcher limited = vantorel_test::launcher_with(data_, Endpoints::all_at(server_.base()), 1 << 20);
+  server_.on(kForgeInstaller, Answer::endless(std::chrono::seconds(20)));
+  server_.on(std::string(kForgeInstaller) + ".sha1", Answer::ok(digest_of("the real installer")));
+  const auto profile = on_own_thread([&] {
+    return install_loader(limited, "1.20.1", Loader{LoaderKind::Forge, "47.4.23"}, false);
+  });
+  ASSERT_FALSE(profile);
+  EXPECT_EQ(profile.error(), LauncherError(ErrorKind::Network, "Maximum file size exceeded"));
+  EXPECT_EQ(server_.count(kForgeInstaller), 1u);
+  const auto installer = folder("forge-47.4.23-1.20.1") / "installer.jar";
+  EXPECT_FALSE(std::filesystem::exists(installer));
+  EXPECT_FALSE(std::filesystem::exists(part_path(installer)));
+}
+
 TEST_F(InstallLoader, InstallerFailuresAndWhatTheyLeave) {
   const Loader loader{LoaderKind::Forge, "47.4.23"};
   const auto dir = folder("forge-47.4.23-1.20.1");

@@ -12,12 +12,14 @@
 
 namespace vantorel_test {
 
-inline launcher_core::Launcher launcher_with(const std::filesystem::path& data,
-                                             launcher_core::Endpoints endpoints) {
+inline launcher_core::Launcher launcher_with(
+    const std::filesystem::path& data, launcher_core::Endpoints endpoints,
+    std::uint64_t document_limit = launcher_core::NetPolicy{}.document_limit) {
   launcher_core::LauncherOptions options;
   options.endpoints = std::move(endpoints);
   options.policy.attempts = 2;
   options.policy.first_retry_wait = std::chrono::milliseconds(1);
+  options.policy.document_limit = document_limit;
   auto launcher = launcher_core::Launcher::open(data, options);
   EXPECT_TRUE(launcher) << launcher.error().message();
   return *launcher;

@@ -38,12 +38,13 @@ class ImportPack : public testing::Test {
     open_launcher(server_.base());
   }
 
-  void open_launcher(const std::string& cloud) {
+  void open_launcher(const std::string& cloud, std::uint64_t document_limit = NetPolicy{}.document_limit) {
     LauncherOptions options;
     options.endpoints = Endpoints::all_at(server_.base());
     options.endpoints.cloud = cloud;
     options.policy.attempts = 2;
     options.policy.first_retry_wait = std::chrono::milliseconds(1);
+    options.policy.document_limit = document_limit;
     auto opened = Launcher::open(data_.path(), options);
     ASSERT_TRUE(opened) << opened.error().message();
     launcher_.emplace(std::move(*opened));
@@ -135,6 +136,16 @@ TEST_F(ImportPack, ModrinthPackWithDownloadsAndOverrides) {
   ASSERT_FALSE(stages.empty());
   EXPECT_EQ(stages.front(), JobStage::Preparing);
   EXPECT_EQ(stages.back(), JobStage::Finishing);
+}
+
+TEST_F(ImportPack, APackFileListedWithoutASizeMayPassTheDocumentLimit) {
+  // The vendor's manifest still fits; the pack file is twice the limit.
+  open_launcher(server_.base(), 512 << 10);
+  const std::string large(1 << 20, 'm');
+  const auto imported = run(modrinth_pack("[" + served_file("large.jar", large) + "]"));
+  ASSERT_TRUE(imported) << imported.error().message();
+  const fs::path game = data_.path() / "instances" / imported->instance.id / "minecraft";
+  EXPECT_EQ(vantorel_test::read_text(game / "mods/large.jar"), large);
 }
 
 TEST_F(ImportPack, NamesFromThePack) {

@@ -112,6 +112,53 @@ TEST_P(DownloadFile, BodyPastTheListedSizeStopsAtIt) {
   }
 }
 
+TEST_P(DownloadFile, BodyOfAnItemWithoutASizeStopsAtItsLimit) {
+  constexpr std::uint64_t kLimit = 1 << 20;
+  const auto limited = make_client(std::chrono::milliseconds(2), kLimit);
+  const std::string at_limit = body_for(6, kLimit);
+  const std::string past_limit = body_for(7, kLimit + 1);
+  const std::string twice_the_limit = body_for(8, 2 * kLimit);
+  struct Case {
+    const char* path;
+    Answer answer;
+    std::string hash;
+    std::optional<std::uint64_t> own_limit;
+    bool done;
+  };
+  const Case cases[] = {
+      {"/endless", Answer::endless(std::chrono::seconds(20)), digest_of(at_limit), std::nullopt, false},
+      {"/past", Answer::ok(past_limit), digest_of(past_limit), std::nullopt, false},
+      {"/at", Answer::ok(at_limit), digest_of(at_limit), std::nullopt, true},
+      // A kind of file that may outgrow documents carries a limit of its own.
+      {"/own", Answer::ok(twice_the_limit), digest_of(twice_the_limit), 3 * kLimit, true},
+      {"/own-endless", Answer::endless(std::chrono::seconds(20)), digest_of(at_limit), 3 * kLimit, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.on(c.path, c.answer);
+    const DownloadItem target{std::nullopt, server.url(c.path), dir.path() / ("files" + std::string(c.path)),
+                              c.hash, c.own_limit};
+    std::atomic<std::uint64_t> counter{0};
+    auto result = fetch(*limited, target, counter);
+    if (c.done) {
+      EXPECT_TRUE(result) << result.error().message();
+      EXPECT_EQ(counter.load(), std::filesystem::file_size(target.path));
+      continue;
+    }
+    ASSERT_FALSE(result);
+    // The error of a document past its limit, at the first attempt: another
+    // would meet the same answer.
+    EXPECT_EQ(kind_and_text(result.error()),
+              std::pair(ErrorKind::Network, std::string("Maximum file size exceeded")));
+    EXPECT_EQ(server.count(c.path), 1u);
+    const std::uint64_t limit = c.own_limit.value_or(kLimit);
+    EXPECT_LE(counter.load(), limit);
+    EXPECT_GT(counter.load(), limit - (64 << 10));
+    EXPECT_FALSE(std::filesystem::exists(target.path));
+    EXPECT_FALSE(std::filesystem::exists(part_path(target.path)));
+  }
+}
+
 TEST_P(DownloadFile, RedirectLoopIsOneAttempt) {
   Answer loop = Answer::status_only(301);
   loop.headers.emplace_back("Location", "/loop");

@@ -56,10 +56,12 @@ auto on_own_thread(F f) -> decltype(f()) {
 
 // With a bundle the client trusts only the roots in it.
 inline std::shared_ptr<launcher_core::HttpClient> short_wait_client(
-    std::chrono::milliseconds first_wait = std::chrono::milliseconds(2), const std::string& bundle = {}) {
+    std::chrono::milliseconds first_wait = std::chrono::milliseconds(2), const std::string& bundle = {},
+    std::uint64_t document_limit = launcher_core::NetPolicy{}.document_limit) {
   launcher_core::NetPolicy policy;
   policy.first_retry_wait = first_wait;
   policy.certificate_bundle = bundle;
+  policy.document_limit = document_limit;
   policy.connect_timeout = std::chrono::seconds(5);
   policy.read_timeout = std::chrono::seconds(10);
   auto client = launcher_core::HttpClient::build(policy);
@@ -120,8 +122,10 @@ class DownloadTest : public ::testing::TestWithParam<Transport> {
   bool tls() const { return GetParam() == Transport::Https; }
   // A client of the same transport as the server.
   std::shared_ptr<launcher_core::HttpClient> make_client(
-      std::chrono::milliseconds first_wait = std::chrono::milliseconds(2)) const {
-    return short_wait_client(first_wait, tls() ? test_certificate().certificate.string() : std::string());
+      std::chrono::milliseconds first_wait = std::chrono::milliseconds(2),
+      std::uint64_t document_limit = launcher_core::NetPolicy{}.document_limit) const {
+    return short_wait_client(first_wait, tls() ? test_certificate().certificate.string() : std::string(),
+                             document_limit);
   }
 
  private:
