@@ -16,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+each_size() { awk -v b="$1" 'BEGIN { if (b < 1024) printf "%d B", b; else printf "%.0f KiB", b / 1024 }'; }
 verdict() { awk -v r="$1" -v op="$2" -v t="$3" 'BEGIN { ok = op == ">=" ? r >= t : r <= t; print ok ? "met" : "NOT met" }'; }
 
 met=1
@@ -47,7 +48,7 @@ for size in "${sizes[@]}"; do
   speed=$(ratio "$zip_s" "$export_s")
   speed_met=$(verdict "$speed" ">=" 1)
   [ "$speed_met" = met ] || met=0
-  printf '\n%s MB in %s files (%s KiB each)\n' "$((bytes / 1000000))" "$files" "$((bytes / files / 1024))"
+  printf '\n%s MB in %s files (%s each)\n' "$((bytes / 1000000))" "$files" "$(each_size "$((bytes / files))")"
   printf '  %-40s %8.2f s %10d KiB peak %12d bytes\n' "export" "$export_s" "$export_kib" "$pack_bytes"
   printf '  %-40s %8.2f s %10d KiB peak %12d bytes\n' "zip -r -6" "$zip_s" "$zip_kib" "$zip_bytes"
   printf '  %-40s %7sx  (target 1.0x: %s)\n' "export / zip, speed" "$speed" "$speed_met"
@@ -60,14 +61,16 @@ done
 # smallest files.
 if [ ${#peaks[@]} -gt 1 ]; then
   echo
-  smallest_peak=$(printf '%s\n' "${peaks[@]}" | sort -n | head -1 | cut -d' ' -f4)
+  smallest=$(printf '%s\n' "${peaks[@]}" | sort -n | head -1)
+  read -r smallest_each _ _ smallest_peak <<< "$smallest"
   for entry in "${peaks[@]}"; do
+    [ "$entry" = "$smallest" ] && continue
     read -r each bytes files kib <<< "$entry"
     growth=$(ratio "$kib" "$smallest_peak")
     growth_met=$(verdict "$growth" "<=" 1.25)
     [ "$growth_met" = met ] || met=0
     printf '  %-40s %7sx  (target flat, at most 1.25x: %s)\n' \
-      "export peak, files of $((each / 1024)) KiB / smallest" "$growth" "$growth_met"
+      "export peak, files of $(each_size "$each") / of $(each_size "$smallest_each")" "$growth" "$growth_met"
   done
 fi
 if [ "$met" = 1 ]; then echo "all targets met"; else echo "some targets NOT met"; exit 3; fi
