@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbrotli-dev brotli
   libgdk-pixbuf-2.0-dev libpng-dev webp-pixbuf-loader
   dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver libgl1-mesa-dri
-  openjdk-17-jdk-headless curl aria2 time nodejs openssl unzip zip python3
+  openjdk-17-jdk-headless curl aria2 time nodejs ca-certificates openssl unzip zip python3
 )
 if [ "${1:-}" = "--print" ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -117,22 +116,19 @@ struct Figures {
   std::string processes;
 };
 
-Figures rounds_of(const std::function<Round()>& one) {
+Figures figures_of(const std::vector<Round>& rounds) {
   std::vector<double> shown, pss, anonymous;
-  std::string processes;
-  for (int i = 0; i < kRounds; ++i) {
-    const Round r = one();
+  for (const Round& r : rounds) {
     shown.push_back(r.shown_seconds);
     pss.push_back(r.pss_kib * 1024 / 1e6);
     anonymous.push_back(r.anonymous_kib * 1024 / 1e6);
-    processes = r.processes;
   }
   std::sort(shown.begin(), shown.end());
   std::sort(pss.begin(), pss.end());
-  return {shown[kRounds / 2], pss[kRounds / 2], bench::median(anonymous),
+  return {bench::median(shown), bench::median(pss), bench::median(anonymous),
           fmt::format("{:.0f}-{:.0f} ms, {:.0f}-{:.0f} MB", shown.front() * 1000, shown.back() * 1000,
                       pss.front(), pss.back()),
-          processes};
+          rounds.back().processes};
 }
 
 bool print_case(const std::string& label, const Figures& f, const Figures& reference) {
@@ -154,22 +150,29 @@ int report() {
   bench::WindowMapWatch watch;
   const fs::path self = fs::read_symlink("/proc/self/exe");
 
-  const Figures reference = rounds_of([&] {
+  const auto reference_round = [&] {
     TempDir home;
     return measure(watch, self, {"reference"}, home.path());
-  });
-  const auto program = [&](int instances) {
-    return rounds_of([&] {
-      TempDir home;
-      const fs::path data = home / "data";
-      fs::create_directories(data);
-      for (int i = 0; i < instances; ++i)
-        save_sample_instance(data, fmt::format("instance-{:03}", i), fmt::format("World {}", i));
-      return measure(watch, VANTOREL_BINARY, {"--data", data.string()}, home.path());
-    });
   };
-  const Figures empty = program(0);
-  const Figures full = program(300);
+  const auto program_round = [&](int instances) {
+    TempDir home;
+    const fs::path data = home / "data";
+    fs::create_directories(data);
+    for (int i = 0; i < instances; ++i)
+      save_sample_instance(data, fmt::format("instance-{:03}", i), fmt::format("World {}", i));
+    return measure(watch, VANTOREL_BINARY, {"--data", data.string()}, home.path());
+  };
+  // One round of each case in turn, so a load that comes and goes during the
+  // run falls on the bare window and the program alike.
+  std::vector<Round> reference_rounds, empty_rounds, full_rounds;
+  for (int i = 0; i < kRounds; ++i) {
+    reference_rounds.push_back(reference_round());
+    empty_rounds.push_back(program_round(0));
+    full_rounds.push_back(program_round(300));
+  }
+  const Figures reference = figures_of(reference_rounds);
+  const Figures empty = figures_of(empty_rounds);
+  const Figures full = figures_of(full_rounds);
 
   double load[1] = {0};
   ::getloadavg(load, 1);

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { fakeClock } from './fake_clock.mjs';
 import './fake_host.mjs';
 import { api } from '../../ui/js/api.js';
 import {
@@ -48,42 +49,42 @@ function editing({ published = false, colors = [] } = {}) {
 }
 
 test('quick slider moves send one save with the last value, after the pause', (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const clock = fakeClock(t);
   const { calls } = editing();
   for (const value of [10, 20, 30, 40, 50]) {
     slide(field({ input: 'look', id: 'shade', unit: '%' }, value));
-    t.mock.timers.tick(40);
+    clock.tick(40);
   }
   assert.deepEqual(calls, [], 'nothing is saved while the slider moves');
-  t.mock.timers.tick(SAVE_DELAY - 41);
+  clock.tick(SAVE_DELAY - 41);
   assert.deepEqual(calls, []);
-  t.mock.timers.tick(1);
+  clock.tick(1);
   assert.equal(calls.length, 1);
   assert.equal(calls[0][2].shade, 50);
   const shown = field({ input: 'look', id: 'banner.height', unit: ' px' }, 300);
   slide(shown);
   assert.equal(shown.output.textContent, '300 px');
-  t.mock.timers.tick(SAVE_DELAY);
+  clock.tick(SAVE_DELAY);
   assert.equal(calls.at(-1)[2].banner.height, 300);
-  t.mock.timers.tick(PUSH_DELAY * 4);
+  clock.tick(PUSH_DELAY * 4);
   assert.ok(!calls.some(([name]) => name === 'push_look'), 'an unpublished look is never pushed');
 });
 
 test('a published look is pushed once, 1500 ms after its last change', (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const clock = fakeClock(t);
   const { calls } = editing({ published: true });
   slide(field({ input: 'look', id: 'blur', unit: ' px' }, 4));
-  t.mock.timers.tick(1000);
+  clock.tick(1000);
   slide(field({ input: 'look', id: 'blur', unit: ' px' }, 8));
-  t.mock.timers.tick(PUSH_DELAY - 1);
+  clock.tick(PUSH_DELAY - 1);
   assert.deepEqual(calls.map(([name]) => name), ['save_theme', 'save_theme']);
-  t.mock.timers.tick(1);
+  clock.tick(1);
   assert.deepEqual(calls.map(([name]) => name), ['save_theme', 'save_theme', 'push_look']);
   assert.deepEqual(calls.at(-1), ['push_look', 'a']);
 });
 
 test('picking a colour fills the slots before it from the defaults and drops a fourth', (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const clock = fakeClock(t);
   const cases = [
     [[], 'third', ['#3b4252', '#0e0f11', '#abcdef']],
     [[], 'first', ['#abcdef', '#0e0f11']],
@@ -94,7 +95,7 @@ test('picking a colour fills the slots before it from the defaults and drops a f
     const { instance, calls } = editing({ colors });
     pickColor(field({ input: 'color', slot }, '#abcdef'));
     assert.deepEqual(instance.theme.colors, expected, `${slot} of ${colors.length}`);
-    t.mock.timers.tick(SAVE_DELAY);
+    clock.tick(SAVE_DELAY);
     assert.deepEqual(calls.at(-1)[2].colors, expected);
   }
   const { instance } = editing();

@@ -2,6 +2,9 @@
 // the environment it gives the webview, and a second launch.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/child_process.h"
@@ -29,6 +32,19 @@ std::vector<pid_t> webview_processes(pid_t program) {
     if (command_name(child).starts_with("WebKit")) out.push_back(child);
   }
   return out;
+}
+
+// Whether one line of the program's error output begins with the prefix. GTK
+// may write warnings of its own before the program's message (on a system
+// without the accessibility bus, for one), so the message is looked for as a line.
+bool has_line_starting(const std::string& output, std::string_view prefix) {
+  for (std::size_t start = 0; start < output.size();) {
+    if (std::string_view(output).substr(start).starts_with(prefix)) return true;
+    const auto end = output.find('\n', start);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -160,7 +176,7 @@ TEST(StartUp, AFolderMigrationThatCannotSaveStopsWithTheWindowMessage) {
   ASSERT_TRUE(status);
   EXPECT_NE(*status, 0);
   const std::string err = read_text(start.err());
-  EXPECT_TRUE(err.starts_with("the window could not be opened: ")) << err;
+  EXPECT_TRUE(has_line_starting(err, "the window could not be opened: ")) << err;
   EXPECT_NE(err.find("Io"), std::string::npos) << "the hook's error is named: " << err;
   EXPECT_EQ(read_text(data / "instances/World/minecraft/saves/a/level.dat"), "world");
 }

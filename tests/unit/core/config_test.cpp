@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -29,8 +30,18 @@ TEST(Config, EmbeddedDocumentParsesOnceWithItsFiveKeys) {
   a.join();
   b.join();
   EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_TRUE(config().cloud_url.starts_with("https://"));
-  EXPECT_NE(embedded_config_text().find("\"microsoftClientId\""), std::string_view::npos);
+  // The values are the maker's to fill in (empty ones switch a service off);
+  // what holds for any build is that the one configuration is the file's.
+  const auto file = parse_config(embedded_config_text());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(config().microsoft_client_id, file->microsoft_client_id);
+  EXPECT_EQ(config().cloud_url, file->cloud_url);
+  EXPECT_EQ(config().discord_app_id, file->discord_app_id);
+  EXPECT_EQ(config().update_url, file->update_url);
+  EXPECT_EQ(config().update_public_key, file->update_public_key);
+  for (const char* key : {"microsoftClientId", "cloudUrl", "discordAppId", "updateUrl", "updatePublicKey"}) {
+    EXPECT_NE(embedded_config_text().find(std::string("\"") + key + "\""), std::string_view::npos) << key;
+  }
 }
 
 TEST(ConfigDeathTest, InvalidDocumentStopsTheProgram) {
