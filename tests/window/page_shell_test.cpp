@@ -38,10 +38,12 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndShowsTheWindowLast) {
       "        'vantorel:visibility:visible'].map(at);");
   ASSERT_EQ(marks.size(), 5u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_GE(marks[i].get<double>(), 0) << i;
-  EXPECT_LT(marks[0].get<double>(), marks[1].get<double>());
-  EXPECT_LT(marks[1].get<double>(), marks[2].get<double>());
-  EXPECT_LT(marks[2].get<double>(), marks[3].get<double>());
-  EXPECT_LT(marks[2].get<double>(), marks[4].get<double>()) << "the window was visible before the first render";
+  // The marks are taken at the page's clock resolution (about a millisecond), so
+  // two steps in a row may carry the same time; the order is what counts.
+  EXPECT_LE(marks[0].get<double>(), marks[1].get<double>());
+  EXPECT_LE(marks[1].get<double>(), marks[2].get<double>());
+  EXPECT_LE(marks[2].get<double>(), marks[3].get<double>());
+  EXPECT_LE(marks[2].get<double>(), marks[4].get<double>()) << "the window was visible before the first render";
   EXPECT_EQ(page("return document.documentElement.lang"), "en");
   // The side navigation of creator mode, in order, with the current view marked.
   EXPECT_EQ(page("return [...document.querySelectorAll('#side button')].map(b => b.dataset.view ?? b.dataset.action)"),
