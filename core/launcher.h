@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/cloud/cloud_session.h"
+#include "core/cloud_session.h"
 #include "core/error.h"
 #include "core/net/endpoints.h"
 #include "core/net/http_client.h"

@@ -12,9 +12,9 @@
 
 #include "app/commands/command_body.h"
 #include "core/accounts/account_services.h"
-#include "core/accounts/skin_model.h"
+#include "core/closet/skin_model.h"
+#include "core/instances/theme.h"
 #include "core/theme/image_slot.h"
-#include "core/theme/theme.h"
 
 namespace vantorel::commands {
 

@@ -17,7 +17,7 @@
 #include "app/commands/looks_commands.h"
 #include "app/commands/shell_commands.h"
 #include "app/dispatch/command_context.h"
-#include "core/accounts/skin_model.h"
+#include "core/closet/skin_model.h"
 #include "core/content/content_kind.h"
 #include "core/error.h"
 #include "core/json/json_value.h"

@@ -11,7 +11,7 @@
 
 #include "core/accounts/account_services.h"
 #include "core/accounts/game_session.h"
-#include "core/cloud/cloud_session.h"
+#include "core/cloud_session.h"
 #include "core/error.h"
 #include "core/json/json_value.h"
 #include "core/launcher.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/cloud/instance_links.h"
 #include "core/error.h"
+#include "core/instances/instance_links.h"
+#include "core/instances/theme.h"
 #include "core/loaders/loader_kind.h"
-#include "core/theme/theme.h"
 
 namespace launcher_core {
 

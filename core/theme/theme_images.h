@@ -11,8 +11,8 @@
 
 #include "core/error.h"
 #include "core/instances/instance.h"
+#include "core/instances/theme.h"
 #include "core/theme/image_slot.h"
-#include "core/theme/theme.h"
 #include "core/theme/theme_image_file.h"
 
 namespace launcher_core {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/stop_test.h"
+
 namespace vantorel_test {
 
 TempDir::TempDir() {
@@ -15,7 +17,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ec);
   std::filesystem::remove_all(path_, ec);
 }
 
@@ -33,9 +36,9 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 std::filesystem::path real_fixture(const std::string& relative) {
-  const char* env = std::getenv("VANTOREL_REAL_FIXTURES");
-  const std::filesystem::path base = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR);
-  return base / relative;
+  const std::filesystem::path path = std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) / relative;
+  if (!std::filesystem::exists(path)) stop_test("missing real fixture " + path.string());
+  return path;
 }
 
 }  // namespace vantorel_test

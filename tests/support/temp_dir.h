@@ -22,7 +22,8 @@ class TempDir {
 // Writes a whole file, creating its folders.
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
-// A file of the real-world fixture collection (shared/fixtures/real).
+// A file of the real documents kept under tests/fixtures/real ("" gives the
+// folder itself). A missing one stops the test with a failure naming its path.
 std::filesystem::path real_fixture(const std::string& relative);
 
 }  // namespace vantorel_test

@@ -54,10 +54,9 @@ std::filesystem::path services_file(const std::filesystem::path& home, const Fix
 // digests are those of the bytes served here.
 struct Repository {
   explicit Repository(FixtureServer& server) {
-    const std::filesystem::path real = VANTOREL_REAL_FIXTURES_DIR;
     json chunky_versions =
-        json::parse(read_text(real / "modrinth-api/project-chunky-versions-fabric-1.21.1.json"));
-    json fabric_api = json::parse(read_text(real / "modrinth-api/project-fabric-api.json"));
+        json::parse(read_text(real_fixture("modrinth-api/project-chunky-versions-fabric-1.21.1.json")));
+    json fabric_api = json::parse(read_text(real_fixture("modrinth-api/project-fabric-api.json")));
     fabric_api["icon_url"] = nullptr;
     const json chunky = {{"id", "fALzjamp"},
                          {"title", "Chunky"},
@@ -299,13 +298,11 @@ TEST(EndToEndTest, AModrinthPackImportsIntoANewInstanceThatThenInstalls) {
   game.publish();
   // A real pack index, moved to the fixture game version, its files served
   // here with digests of the bytes served.
-  json index = json::parse(read_text(std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) /
-                                     "modrinth/128mbpack-fabric-1.20.2.modrinth.index.json"));
+  json index = json::parse(read_text(real_fixture("modrinth/128mbpack-fabric-1.20.2.modrinth.index.json")));
   index["dependencies"] = {{"minecraft", kGameVersion}, {"fabric-loader", "0.14.24"}};
   serve_fabric_profile(server, "0.14.24");
   // The loader's meta service lists its real 0.14.24 entry for the game version.
-  for (const auto& entry : json::parse(read_text(std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) /
-                                                 "fabric/meta-v2-versions-loader.json"))) {
+  for (const auto& entry : json::parse(read_text(real_fixture("fabric/meta-v2-versions-loader.json")))) {
     if (entry["version"] == "0.14.24") {
       server.on("/v2/versions/loader/" + std::string(kGameVersion),
                 Answer::json(json::array({{{"loader", entry}}}).dump()));

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/accounts/account_services.h"
-#include "core/accounts/skin_model.h"
 #include "core/accounts/skins/wardrobe.h"
+#include "core/closet/skin_model.h"
 #include "core/error.h"
 #include "core/launcher.h"
 #include "core/net/http_client.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/accounts/skin_model.h"
+#include "core/closet/skin_model.h"
 #include "core/error.h"
 
 namespace launcher_core {

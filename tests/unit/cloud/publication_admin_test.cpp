@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/accounts/vault.h"
-#include "core/cloud/instance_links.h"
+#include "core/instances/instance_links.h"
 #include "core/instances/instance_store.h"
 #include "tests/support/sample_instance.h"
 #include "tests/unit/cloud/cloud_fixture.h"

@@ -10,6 +10,7 @@
 #include "core/fs/files.h"
 #include "core/instances/instance_store.h"
 #include "core/minecraft/java.h"
+#include "tests/support/stop_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace vantorel_test {
@@ -96,7 +97,7 @@ std::string build_jar() {
   run("jar --create --file '" + (work / "game.jar").string() + "' -C '" + (work / "classes").string() +
       "' .");
   auto bytes = launcher_core::read_file(work / "game.jar");
-  EXPECT_TRUE(bytes);
+  if (!bytes) stop_test("the fixture game's jar was not built: " + bytes.error().message());
   // Whole or not at all for the next test process.
   const fs::path staged = cached.string() + "." + std::to_string(::getpid());
   if (launcher_core::write_file(staged, *bytes)) fs::rename(staged, cached);

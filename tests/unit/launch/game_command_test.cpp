@@ -6,6 +6,7 @@
 
 #include "core/fs/files.h"
 #include "core/minecraft/version.h"
+#include "tests/support/stop_test.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -16,9 +17,9 @@ namespace {
 
 minecraft::Version real_version(const std::string& name) {
   auto text = read_file(real_fixture("vendor/" + name));
-  EXPECT_TRUE(text) << name;
+  if (!text) stop_test(name + ": " + text.error().message());
   auto version = minecraft::parse_version(*text);
-  EXPECT_TRUE(version) << version.error().message();
+  if (!version) stop_test(name + ": " + version.error().message());
   return *version;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/fs/files.h"
 #include "core/loaders/installer_documents.h"
+#include "tests/support/stop_test.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -19,7 +20,7 @@ Profile real_forge_profile() {
       vantorel_test::real_fixture("forge/install_profile-1.20.1-47.4.23.json")));
   const auto version =
       parse_loader_version(vantorel_test::read_text(vantorel_test::real_fixture("forge/version-1.20.1-47.4.23.json")));
-  EXPECT_TRUE(install && version);
+  if (!install || !version) vantorel_test::stop_test("the real Forge install profile and version do not read");
   Profile profile;
   profile.main_class = version->main_class;
   profile.minecraft_arguments = version->minecraft_arguments;

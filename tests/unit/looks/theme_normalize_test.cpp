@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/fs/files.h"
+#include "core/instances/theme.h"
 #include "core/json/json_value.h"
-#include "core/theme/theme.h"
 
 using namespace launcher_core;
 

@@ -13,6 +13,7 @@
 #include "core/minecraft/rules.h"
 #include "core/minecraft/version.h"
 #include "core/net/digest.h"
+#include "tests/support/stop_test.h"
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
@@ -22,10 +23,10 @@ namespace {
 
 Version read_real(const std::string& file) {
   const auto text = read_file(vantorel_test::real_fixture(file));
-  EXPECT_TRUE(text) << file;
-  auto version = parse_version(text ? *text : "");
-  EXPECT_TRUE(version) << file << ": " << version.error().message();
-  return version ? *version : Version{};
+  if (!text) vantorel_test::stop_test(file + ": " + text.error().message());
+  auto version = parse_version(*text);
+  if (!version) vantorel_test::stop_test(file + ": " + version.error().message());
+  return *version;
 }
 
 const Library* find_library(const Version& version, std::string_view name, std::size_t nth = 0) {

@@ -19,7 +19,7 @@ namespace {
 std::set<std::string> addresses_in_real_documents() {
   const std::regex address(R"(https?://[A-Za-z0-9.-]+(/[^"'\s<>\\)]*)?)");
   std::set<std::string> out;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(VANTOREL_REAL_FIXTURES_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(vantorel_test::real_fixture(""))) {
     if (!entry.is_regular_file()) continue;
     const std::string text = vantorel_test::read_text(entry.path());
     for (auto it = std::sregex_iterator(text.begin(), text.end(), address); it != std::sregex_iterator();

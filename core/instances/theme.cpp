@@ -1,4 +1,4 @@
-#include "core/theme/theme.h"
+#include "core/instances/theme.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/cloud/instance_links.h"
+#include "core/instances/instance_links.h"
 
 #include <array>
 #include <string_view>
