@@ -2,6 +2,7 @@
 // renderer, the look rendering of the page and its places, and the look tab.
 #include <gtest/gtest.h>
 
+#include "core/instances/instance_store.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/test_pictures.h"
 #include "tests/window/page_fixture.h"
@@ -18,9 +19,13 @@ class LooksTest : public SuitePageTest<LooksTest> {
   static void SetUpTestSuite() {
     start_suite([](const std::filesystem::path& data) {
       write_text(data / "settings.json", R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-      save_sample_instance(data, "one", "First", 2);
+      auto one = save_sample_instance(data, "one", "First", 2);
       save_sample_instance(data, "two", "Second", 1);
       write_png(data / "instances" / "one" / "theme" / "banner.png", 800, 400, false, {200, 90, 40, 255});
+      // The record names its picture, so the start-up's clean-up of pictures no
+      // look names keeps it.
+      one.theme.images.banner = "banner.png";
+      ASSERT_TRUE(launcher_core::save_instance(data, one));
     });
   }
 
@@ -33,6 +38,9 @@ class LooksTest : public SuitePageTest<LooksTest> {
         // The suite's program has no creator key: the start-up's studio call
         // takes the creator's access away, which the looks do not depend on.
         "const { state } = probe.state; state.instances = await probe.api.api.instances();"
+        // The stored record names the banner picture so that it stays on disk;
+        // a test that shows it names it in its look.
+        "for (const i of state.instances) i.theme.images = { background: null, banner: null, logo: null, icon: null };"
         "Object.assign(state.settings, { creator: true, creatorAccess: true });"
         "state.settings.motion = true; state.route = { view: 'home', id: null, tab: null };"
         "probe.render.render(); return null;");
