@@ -6,24 +6,19 @@
 
 namespace vantorel::host {
 
-namespace {
-// Values handed back are plain strings; any context can make them, and one
-// kept for the life of the process saves making one per answer.
-JSCContext* answer_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
-}  // namespace
-
 class PageReply::Handle {
  public:
-  explicit Handle(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
+  Handle(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~Handle() {
-    WebKitScriptMessageReply* reply = reply_;
-    if (on_main_thread()) {
+    const auto release = [reply = reply_, context = context_] {
       webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (on_main_thread()) {
+      release();
     } else {
-      run_on_main([reply] { webkit_script_message_reply_unref(reply); });
+      run_on_main(release);
     }
   }
   Handle(const Handle&) = delete;
@@ -31,16 +26,18 @@ class PageReply::Handle {
 
   // Main loop only.
   void return_value(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
+    JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
 
  private:
   WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
-PageReply::PageReply(WebKitScriptMessageReply* reply) : handle_(std::make_shared<Handle>(reply)) {}
+PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : handle_(std::make_shared<Handle>(reply, context)) {}
 
 PageReply::~PageReply() {
   // A call that was never answered still settles the page's promise.

@@ -20,32 +20,12 @@
 #include "tests/unit/launch/fixture_game.h"
 #include "tests/unit/net/download_support.h"
 #include "tests/window/page_session.h"
+#include "tests/window/services_file.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
 
 namespace {
-
-// Every outside service at the fixture server; no sign-in client and no cloud.
-// With `sign_in`, a sign-in client id is configured; without, sign-in is off.
-std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
-                                    bool sign_in = false) {
-  json endpoints = json::object();
-  for (const char* key :
-       {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
-        "assets",         "textures", "mojangApi",   "fabricMeta",   "quiltMeta",  "forgeMaven", "forgeFiles",
-        "neoforgeMaven",  "modrinth", "modrinthCdn", "github",       "githubRaw",  "gitlab"}) {
-    endpoints[key] = server.base();
-  }
-  const auto file = home / "services.json";
-  write_text(
-      file,
-      json{{"endpoints", endpoints},
-           {"config",
-            {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""}, {"cloudUrl", ""}}}}
-          .dump());
-  return file;
-}
 
 // The mod repository on loopback, from its real replies: Chunky's version
 // list for Fabric 1.21.1 (which requires the Fabric API) and the Fabric API
