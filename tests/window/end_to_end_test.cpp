@@ -6,46 +6,24 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/accounts/account_store.h"
 #include "core/accounts/keyring_vault.h"
 #include "core/accounts/vault.h"
 #include "core/instances/instance_store.h"
-#include "core/net/form_encoding.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/accounts/services_fixture.h"
 #include "tests/unit/install/fake_game.h"
 #include "tests/unit/launch/fixture_game.h"
 #include "tests/unit/net/download_support.h"
+#include "tests/window/end_to_end_support.h"
 #include "tests/window/page_session.h"
 
 using namespace vantorel_test;
 using nlohmann::json;
 
 namespace {
-
-// Every outside service at the fixture server; no sign-in client and no cloud.
-// With `sign_in`, a sign-in client id is configured; without, sign-in is off.
-std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
-                                    bool sign_in = false) {
-  json endpoints = json::object();
-  for (const char* key :
-       {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
-        "assets",         "textures", "mojangApi",   "fabricMeta",   "quiltMeta",  "forgeMaven", "forgeFiles",
-        "neoforgeMaven",  "modrinth", "modrinthCdn", "github",       "githubRaw",  "gitlab"}) {
-    endpoints[key] = server.base();
-  }
-  const auto file = home / "services.json";
-  write_text(
-      file,
-      json{{"endpoints", endpoints},
-           {"config",
-            {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""}, {"cloudUrl", ""}}}}
-          .dump());
-  return file;
-}
 
 // The mod repository on loopback, from its real replies: Chunky's version
 // list for Fabric 1.21.1 (which requires the Fabric API) and the Fabric API
@@ -119,18 +97,6 @@ std::unique_ptr<WebDriverSession> start_as_creator(const TempDir& home, const Fi
              R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
   return start_page(home.path(), home / "data",
                     {"--test-services", services_file(home.path(), server, sign_in).string()});
-}
-
-// Runs a script in the page until it answers something other than null, for
-// at most `seconds`; answers the last value.
-json wait_for(WebDriverSession& session, const std::string& script, int seconds = 20) {
-  json value;
-  for (int i = 0; i < seconds * 10; ++i) {
-    value = session.execute(script);
-    if (!value.is_null() && !(value.is_object() && value.contains("error"))) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return value;
 }
 
 }  // namespace
@@ -358,13 +324,7 @@ TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
   TempDir home;
   FixtureServer server;
   FakeGame game(server);
-  game.client_jar = fixture_game_jar();
-  game.java = "#!/bin/sh\nexec /usr/bin/java \"$@\"\n";
-  game.version["downloads"]["client"]["sha1"] = digest_of(game.client_jar);
-  game.version["downloads"]["client"]["size"] = game.client_jar.size();
-  game.version["mainClass"] = "FixtureGame";
-  game.version["arguments"] = {{"game", {"window"}}, {"jvm", {"-cp", "${classpath}"}}};
-  game.publish();
+  make_playable(game);
 
   const auto data = home / "data";
   const std::string account = "4c7b0e3a9f2d4b6e8a1c5d7f9b3e2a10";
@@ -414,54 +374,12 @@ TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
   EXPECT_TRUE(vault->remove(account));
 }
 
-namespace {
-
-// The desktop's browser for the program of one test: a handler of http
-// addresses that fetches the page and follows its redirect, as a user who
-// signs in on the service's page would.
-// The decoded value of one key of a raw query, empty when it is absent.
-std::string query_value(std::string_view query, std::string_view key) {
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const auto piece = query.substr(0, amp);
-    const auto eq = piece.find('=');
-    if (eq != std::string_view::npos && launcher_core::form_decode(piece.substr(0, eq)) == key) {
-      return launcher_core::form_decode(piece.substr(eq + 1));
-    }
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-  }
-  return {};
-}
-
-void install_browser(const std::filesystem::path& home) {
-  const auto script = home / "browser.sh";
-  write_text(script, "#!/bin/sh\nexec curl --silent --location --max-time 20 --output /dev/null \"$1\"\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  write_text(home / "xdg/applications/test-browser.desktop",
-             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
-                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-  const std::string defaults =
-      "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
-      "x-scheme-handler/https=test-browser.desktop\n";
-  write_text(home / ".config/mimeapps.list", defaults);
-  write_text(home / "xdg/applications/mimeapps.list", defaults);
-}
-
-}  // namespace
-
 // Needs the desktop keyring of the test session, where the tokens are kept.
 TEST(EndToEndTest, TheWelcomeSignsInThroughTheSignInServices) {
   TempDir home;
   ServicesFixture services;
   FixtureServer& server = services.server;
-  // The sign-in page: straight back to the program with a code and the state it sent.
-  server.handle("/consumers/oauth2/v2.0/authorize", [](const LoggedRequest& request) {
-    Answer answer = Answer::status_only(302);
-    answer.headers.push_back(
-        {"Location", query_value(request.query, "redirect_uri") +
-                         "/?code=the-code&state=" + query_value(request.query, "state")});
-    return answer;
-  });
+  answer_sign_in_page(server);
   install_browser(home.path());
   const auto data = home / "data";
   auto session =
