@@ -127,8 +127,78 @@ export function side() {
     </div>`;
 }
 
+// A redraw replaces only the nodes whose markup changed, so the browser
+// restyles and lays out those alone: a list of hundreds of rows that changed
+// in one row costs one row, and an unchanged region costs a comparison.
+// What a redraw reset before, it still resets: a field the user changed is
+// replaced by a fresh one (a handler holding the old one still reads what the
+// user chose, and restore() brings back the drafts), and every field kept
+// shows its markup's value.
+let parser = null;
+
+const isField = (node) =>
+  node instanceof HTMLInputElement || node instanceof HTMLTextAreaElement || node instanceof HTMLSelectElement;
+
+const changedByUser = (field) =>
+  ticks(field) ? field.checked !== field.defaultChecked : field.value !== defaultValue(field);
+
+const holdsChangedField = (node) =>
+  node.nodeType === Node.ELEMENT_NODE && [...node.querySelectorAll('input, textarea, select')].some(changedByUser);
+
+function settle(field) {
+  if (ticks(field)) {
+    if (field.checked !== field.defaultChecked) field.checked = field.defaultChecked;
+  } else if (field.type !== 'file' && field.value !== defaultValue(field)) {
+    field.value = defaultValue(field);
+  }
+}
+
+const sameElement = (a, b) =>
+  a.nodeType === Node.ELEMENT_NODE && b.nodeType === Node.ELEMENT_NODE && a.namespaceURI === b.namespaceURI && a.localName === b.localName;
+
+function takeAttributes(element, from) {
+  for (const attribute of [...element.attributes]) {
+    if (!from.hasAttributeNS(attribute.namespaceURI, attribute.localName)) element.removeAttributeNode(attribute);
+  }
+  for (const { namespaceURI, localName, name, value } of from.attributes) {
+    if (element.getAttributeNS(namespaceURI, localName) !== value) element.setAttributeNS(namespaceURI, name, value);
+  }
+}
+
+function morph(target, source) {
+  let current = target.firstChild;
+  for (const node of [...source.childNodes]) {
+    if (!current) {
+      target.append(node);
+      continue;
+    }
+    const following = current.nextSibling;
+    if (isField(current) && changedByUser(current)) {
+      target.replaceChild(node, current);
+    } else if (current.isEqualNode(node) && !holdsChangedField(current)) {
+      // Kept as it is.
+    } else if (current.nodeType === Node.TEXT_NODE && node.nodeType === Node.TEXT_NODE) {
+      current.nodeValue = node.nodeValue;
+    } else if (sameElement(current, node) && current.localName !== 'canvas') {
+      takeAttributes(current, node);
+      morph(current, node);
+      if (isField(current)) settle(current);
+    } else {
+      target.replaceChild(node, current);
+    }
+    current = following;
+  }
+  while (current) {
+    const following = current.nextSibling;
+    current.remove();
+    current = following;
+  }
+}
+
 function draw(id, markup) {
-  document.getElementById(id).innerHTML = markup.text;
+  parser ??= document.createElement('template');
+  parser.innerHTML = markup.text;
+  morph(document.getElementById(id), parser.content);
 }
 
 export function render() {
