@@ -126,6 +126,11 @@ TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
                  "probe.render.render(); const drawn = document.querySelectorAll('#view .item input')[0];"
                  "return [box.checked, drawn.checked, box === drawn]"),
             json::parse("[false,true,false]"));
+  // What other code changed in a region is drawn back as the markup says.
+  EXPECT_EQ(page("document.querySelector('#view .item').remove();"
+                 "document.querySelector('#view .item strong').textContent = 'changed';"
+                 "probe.render.render(); return [...document.querySelectorAll('#view .item strong')].map((s) => s.textContent)"),
+            json::parse(R"(["A","B2","C"])"));
 }
 
 TEST_F(ShellTest, TheShellIsInertUntilTheWelcomeIsDone) {

@@ -129,7 +129,7 @@ export function side() {
 
 // A redraw replaces only the nodes whose markup changed, so the browser
 // restyles and lays out those alone: a list of hundreds of rows that changed
-// in one row costs one row, and an unchanged region costs a comparison.
+// in one row costs one row.
 // What a redraw reset before, it still resets: a field the user changed is
 // replaced by a fresh one (a handler holding the old one still reads what the
 // user chose, and restore() brings back the drafts), and every field kept
@@ -195,10 +195,33 @@ function morph(target, source) {
   }
 }
 
+// What each region was last drawn from, and a watch on it: a region whose
+// markup is the same, that nothing else changed since and that holds no field
+// the user changed is left as it is, without parsing its markup again.
+const drawn = new Map();
+
+function unchanged(id, region, text) {
+  const last = drawn.get(id);
+  if (!last || last.region !== region || last.text !== text) return false;
+  return last.watch.takeRecords().length === 0 && !holdsChangedField(region);
+}
+
 function draw(id, markup) {
+  const region = document.getElementById(id);
+  if (unchanged(id, region, markup.text)) return;
   parser ??= document.createElement('template');
   parser.innerHTML = markup.text;
-  morph(document.getElementById(id), parser.content);
+  morph(region, parser.content);
+  const last = drawn.get(id);
+  let watch = last?.region === region ? last.watch : null;
+  if (!watch) {
+    last?.watch.disconnect();
+    watch = new MutationObserver(() => {});
+    watch.observe(region, { subtree: true, childList: true, attributes: true, characterData: true });
+  }
+  // The redraw's own changes are not someone else's.
+  watch.takeRecords();
+  drawn.set(id, { region, text: markup.text, watch });
 }
 
 export function render() {
