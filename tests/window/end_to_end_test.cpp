@@ -6,19 +6,18 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/accounts/account_store.h"
 #include "core/accounts/keyring_vault.h"
 #include "core/accounts/vault.h"
 #include "core/instances/instance_store.h"
-#include "core/net/form_encoding.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/accounts/services_fixture.h"
 #include "tests/unit/install/fake_game.h"
 #include "tests/unit/launch/fixture_game.h"
 #include "tests/unit/net/download_support.h"
+#include "tests/window/end_to_end_support.h"
 #include "tests/window/page_session.h"
 #include "tests/window/services_file.h"
 
@@ -98,18 +97,6 @@ std::unique_ptr<WebDriverSession> start_as_creator(const TempDir& home, const Fi
              R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
   return start_page(home.path(), home / "data",
                     {"--test-services", services_file(home.path(), server, sign_in).string()});
-}
-
-// Runs a script in the page until it answers something other than null, for
-// at most `seconds`; answers the last value.
-json wait_for(WebDriverSession& session, const std::string& script, int seconds = 20) {
-  json value;
-  for (int i = 0; i < seconds * 10; ++i) {
-    value = session.execute(script);
-    if (!value.is_null() && !(value.is_object() && value.contains("error"))) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return value;
 }
 
 }  // namespace
@@ -335,13 +322,7 @@ TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
   TempDir home;
   FixtureServer server;
   FakeGame game(server);
-  game.client_jar = fixture_game_jar();
-  game.java = "#!/bin/sh\nexec /usr/bin/java \"$@\"\n";
-  game.version["downloads"]["client"]["sha1"] = digest_of(game.client_jar);
-  game.version["downloads"]["client"]["size"] = game.client_jar.size();
-  game.version["mainClass"] = "FixtureGame";
-  game.version["arguments"] = {{"game", {"window"}}, {"jvm", {"-cp", "${classpath}"}}};
-  game.publish();
+  make_playable(game);
 
   const auto data = home / "data";
   const std::string account = "4c7b0e3a9f2d4b6e8a1c5d7f9b3e2a10";
@@ -391,54 +372,12 @@ TEST(EndToEndTest, PlayInstallsWhatIsMissingAndStartsTheGameWhileTheBarSaysSo) {
   EXPECT_TRUE(vault->remove(account));
 }
 
-namespace {
-
-// The desktop's browser for the program of one test: a handler of http
-// addresses that fetches the page and follows its redirect, as a user who
-// signs in on the service's page would.
-// The decoded value of one key of a raw query, empty when it is absent.
-std::string query_value(std::string_view query, std::string_view key) {
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const auto piece = query.substr(0, amp);
-    const auto eq = piece.find('=');
-    if (eq != std::string_view::npos && launcher_core::form_decode(piece.substr(0, eq)) == key) {
-      return launcher_core::form_decode(piece.substr(eq + 1));
-    }
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-  }
-  return {};
-}
-
-void install_browser(const std::filesystem::path& home) {
-  const auto script = home / "browser.sh";
-  write_text(script, "#!/bin/sh\nexec curl --silent --location --max-time 20 --output /dev/null \"$1\"\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  write_text(home / "xdg/applications/test-browser.desktop",
-             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
-                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-  const std::string defaults =
-      "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
-      "x-scheme-handler/https=test-browser.desktop\n";
-  write_text(home / ".config/mimeapps.list", defaults);
-  write_text(home / "xdg/applications/mimeapps.list", defaults);
-}
-
-}  // namespace
-
 // Needs the desktop keyring of the test session, where the tokens are kept.
 TEST(EndToEndTest, TheWelcomeSignsInThroughTheSignInServices) {
   TempDir home;
   ServicesFixture services;
   FixtureServer& server = services.server;
-  // The sign-in page: straight back to the program with a code and the state it sent.
-  server.handle("/consumers/oauth2/v2.0/authorize", [](const LoggedRequest& request) {
-    Answer answer = Answer::status_only(302);
-    answer.headers.push_back(
-        {"Location", query_value(request.query, "redirect_uri") +
-                         "/?code=the-code&state=" + query_value(request.query, "state")});
-    return answer;
-  });
+  answer_sign_in_page(server);
   install_browser(home.path());
   const auto data = home / "data";
   auto session =

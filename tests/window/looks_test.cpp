@@ -130,6 +130,30 @@ TEST_F(LooksTest, AnUpdateKeepsTheCanvasAndClockWhileAnotherEffectStartsOver) {
   EXPECT_EQ(seen["stopped"], true);
 }
 
+// A replaced effect, and a stopped one, must not go on turning its frame loop
+// beside the one that took its place: each would cost the page a share of
+// every frame from then on.
+TEST_F(LooksTest, AReplacedOrStoppedEffectTurnsNoMoreFramesOfItsOwn) {
+  const auto seen = page(
+      "const { effects } = probe; const place = document.getElementById('backdrop');"
+      "const motion = { speed: 100, size: 100, strength: 100 }; const colors = ['#ffffff', '#17273d', '#5f86b0'];"
+      // Every turn of an effect's loop stores the handle of its next frame.
+      "const turns = (effect) => { let count = 0; let frame = effect.frame;"
+      "  Object.defineProperty(effect, 'frame', { get: () => frame, set: (next) => { frame = next; count += 1; } });"
+      "  return () => count; };"
+      "effects.startEffect('backdrop', place, 'rain', { colors, motion, still: false });"
+      "const rain = turns(effects.runningEffect('backdrop')); await probe.frames(); const rainRan = rain();"
+      "effects.startEffect('backdrop', place, 'grid', { colors, motion, still: false });"
+      "const replacedAt = rain(); const grid = turns(effects.runningEffect('backdrop'));"
+      "for (let i = 0; i < 5; i += 1) await probe.frames();"
+      "const afterReplacing = rain() - replacedAt; const gridRan = grid();"
+      "effects.stopEffect('backdrop'); const stoppedAt = grid();"
+      "for (let i = 0; i < 5; i += 1) await probe.frames();"
+      "return { rainRan: rainRan > 0, afterReplacing, gridRan: gridRan > 0, afterStopping: grid() - stoppedAt };");
+  EXPECT_EQ(seen, json::parse(R"({"rainRan":true,"afterReplacing":0,"gridRan":true,"afterStopping":0})"))
+      << seen.dump();
+}
+
 TEST_F(LooksTest, WithMotionOffOneFrameIsDrawnAfterAStartAndOneAfterAResize) {
   page("probe.state.state.settings.motion = false; return null;");
   show("{ background: 'effect', effect: 'aurora' }");

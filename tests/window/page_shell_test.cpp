@@ -105,6 +105,36 @@ TEST_F(ShellTest, RenderKeepsFocusCaretAndUnsavedFields) {
             true);
 }
 
+// A redraw touches only what changed: the rows whose markup is the same keep
+// their nodes, so a long list changed in one row is restyled in one row, and
+// the region ends up exactly as its markup says.
+TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
+  const auto seen = page(
+      "window.rows = [{ title: 'A', on: true }, { title: 'B', on: true }, { title: 'C', on: false }];"
+      "const markup = () => probe.html.html`<div class=list>${rows.map((row) => probe.html.html`<div class=\"${row.on ? 'item' : 'item off'}\">"
+      "<strong>${row.title}</strong><input type=checkbox data-change=probe ${row.on && probe.html.html`checked`}></div>`)}</div>`;"
+      "probe.view(markup); const before = [...document.querySelectorAll('#view .item strong')].map((s) => s.firstChild);"
+      "rows[1] = { title: 'B2', on: false }; probe.render.render();"
+      "const after = [...document.querySelectorAll('#view .item strong')].map((s) => s.firstChild);"
+      "const fresh = document.createElement('template'); fresh.innerHTML = markup().text;"
+      "return { kept: [0, 2].map((i) => after[i] === before[i]), texts: after.map((t) => t.nodeValue),"
+      " ticks: [...document.querySelectorAll('#view .item input')].map((b) => b.checked),"
+      " same: document.getElementById('view').innerHTML === fresh.innerHTML };");
+  EXPECT_EQ(seen, json::parse(R"({"kept":[true,true],"texts":["A","B2","C"],"ticks":[true,false,false],"same":true})"))
+      << seen.dump();
+  // A switch the user flipped is drawn again as the state says, and a handler
+  // holding it still reads what the user chose.
+  EXPECT_EQ(page("const box = document.querySelectorAll('#view .item input')[0]; box.checked = false;"
+                 "probe.render.render(); const drawn = document.querySelectorAll('#view .item input')[0];"
+                 "return [box.checked, drawn.checked, box === drawn]"),
+            json::parse("[false,true,false]"));
+  // What other code changed in a region is drawn back as the markup says.
+  EXPECT_EQ(page("document.querySelector('#view .item').remove();"
+                 "document.querySelector('#view .item strong').textContent = 'changed';"
+                 "probe.render.render(); return [...document.querySelectorAll('#view .item strong')].map((s) => s.textContent)"),
+            json::parse(R"(["A","B2","C"])"));
+}
+
 TEST_F(ShellTest, TheShellIsInertUntilTheWelcomeIsDone) {
   EXPECT_EQ(page("probe.state.state.settings.welcomed = false; probe.render.render();"
                  "const home = document.querySelector('#side [data-view=home]'); home.focus();"

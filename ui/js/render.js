@@ -135,8 +135,101 @@ export function markEmptyDate(field) {
   if (field instanceof HTMLInputElement && field.type === 'datetime-local') field.toggleAttribute('data-empty', field.value === '');
 }
 
+// A redraw replaces only the nodes whose markup changed, so the browser
+// restyles and lays out those alone: a list of hundreds of rows that changed
+// in one row costs one row.
+// What a redraw reset before, it still resets: a field the user changed is
+// replaced by a fresh one (a handler holding the old one still reads what the
+// user chose, and restore() brings back the drafts), and every field kept
+// shows its markup's value.
+let parser = null;
+
+const isField = (node) =>
+  node instanceof HTMLInputElement || node instanceof HTMLTextAreaElement || node instanceof HTMLSelectElement;
+
+const changedByUser = (field) =>
+  ticks(field) ? field.checked !== field.defaultChecked : field.value !== defaultValue(field);
+
+const holdsChangedField = (node) =>
+  node.nodeType === Node.ELEMENT_NODE && [...node.querySelectorAll('input, textarea, select')].some(changedByUser);
+
+function settle(field) {
+  if (ticks(field)) {
+    if (field.checked !== field.defaultChecked) field.checked = field.defaultChecked;
+  } else if (field.type !== 'file' && field.value !== defaultValue(field)) {
+    field.value = defaultValue(field);
+  }
+}
+
+const sameElement = (a, b) =>
+  a.nodeType === Node.ELEMENT_NODE && b.nodeType === Node.ELEMENT_NODE && a.namespaceURI === b.namespaceURI && a.localName === b.localName;
+
+function takeAttributes(element, from) {
+  for (const attribute of [...element.attributes]) {
+    if (!from.hasAttributeNS(attribute.namespaceURI, attribute.localName)) element.removeAttributeNode(attribute);
+  }
+  for (const { namespaceURI, localName, name, value } of from.attributes) {
+    if (element.getAttributeNS(namespaceURI, localName) !== value) element.setAttributeNS(namespaceURI, name, value);
+  }
+}
+
+function morph(target, source) {
+  let current = target.firstChild;
+  for (const node of [...source.childNodes]) {
+    if (!current) {
+      target.append(node);
+      continue;
+    }
+    const following = current.nextSibling;
+    if (isField(current) && changedByUser(current)) {
+      target.replaceChild(node, current);
+    } else if (current.isEqualNode(node) && !holdsChangedField(current)) {
+      // Kept as it is.
+    } else if (current.nodeType === Node.TEXT_NODE && node.nodeType === Node.TEXT_NODE) {
+      current.nodeValue = node.nodeValue;
+    } else if (sameElement(current, node) && current.localName !== 'canvas') {
+      takeAttributes(current, node);
+      morph(current, node);
+      if (isField(current)) settle(current);
+    } else {
+      target.replaceChild(node, current);
+    }
+    current = following;
+  }
+  while (current) {
+    const following = current.nextSibling;
+    current.remove();
+    current = following;
+  }
+}
+
+// What each region was last drawn from, and a watch on it: a region whose
+// markup is the same, that nothing else changed since and that holds no field
+// the user changed is left as it is, without parsing its markup again.
+const drawn = new Map();
+
+function unchanged(id, region, text) {
+  const last = drawn.get(id);
+  if (!last || last.region !== region || last.text !== text) return false;
+  return last.watch.takeRecords().length === 0 && !holdsChangedField(region);
+}
+
 function draw(id, markup) {
-  document.getElementById(id).innerHTML = markup.text;
+  const region = document.getElementById(id);
+  if (unchanged(id, region, markup.text)) return;
+  parser ??= document.createElement('template');
+  parser.innerHTML = markup.text;
+  morph(region, parser.content);
+  const last = drawn.get(id);
+  let watch = last?.region === region ? last.watch : null;
+  if (!watch) {
+    last?.watch.disconnect();
+    watch = new MutationObserver(() => {});
+    watch.observe(region, { subtree: true, childList: true, attributes: true, characterData: true });
+  }
+  // The redraw's own changes are not someone else's.
+  watch.takeRecords();
+  drawn.set(id, { region, text: markup.text, watch });
 }
 
 export function render() {

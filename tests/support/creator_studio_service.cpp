@@ -1,7 +1,7 @@
-#include "tests/unit/cloud/creator_studio_service.h"
+#include "tests/support/creator_studio_service.h"
 
-#include "tests/unit/cloud/cloud_fixture.h"
-#include "tests/unit/net/download_support.h"
+#include "core/net/digest.h"
+#include "tests/support/cloud_service.h"
 
 namespace vantorel_test {
 
@@ -9,6 +9,12 @@ namespace {
 
 constexpr std::string_view kInstances = "/api/creator/instances";
 constexpr std::string_view kFiles = "/api/creator/files/";
+
+std::string sha256_of(const std::string& bytes) {
+  auto hasher = launcher_core::hasher_for_hex(64);
+  hasher->update(bytes);
+  return hasher->finish_hex();
+}
 
 }  // namespace
 
@@ -53,7 +59,7 @@ Answer CreatorStudioService::on_request(const LoggedRequest& request) {
     if (const auto refusal = refused_.find(sha256); refusal != refused_.end()) {
       return with_status(refusal->second.first, nlohmann::json{{"error", refusal->second.second}}.dump());
     }
-    if (digest_of(request.body, 64) != sha256) return with_status(400, R"({"error":"hashMismatch"})");
+    if (sha256_of(request.body) != sha256) return with_status(400, R"({"error":"hashMismatch"})");
     stored_[sha256] = request.body;
     return Answer::json("{}");
   }
@@ -61,6 +67,7 @@ Answer CreatorStudioService::on_request(const LoggedRequest& request) {
   if (request.method == "POST" && path == own + "/publish") {
     const auto body = nlohmann::json::parse(request.body);
     publishes_.push_back(body);
+    published_ = published_ || status_ == "published";
     nlohmann::json missing = nlohmann::json::array();
     if (!scripted_.empty()) {
       missing = scripted_.front();
@@ -78,7 +85,54 @@ Answer CreatorStudioService::on_request(const LoggedRequest& request) {
     looks_.push_back(request.body);
     return Answer::json("{}");
   }
+  if (request.method == "POST" && path == own + "/codes") {
+    codes_.push_back(nlohmann::json::parse(request.body));
+    return Answer::json("{}");
+  }
+  if (request.method == "POST" && path == own + "/allowed") {
+    allowed_.push_back(nlohmann::json::parse(request.body));
+    return Answer::json("{}");
+  }
   return with_status(404, R"({"error":"notFound"})");
+}
+
+void CreatorStudioService::serve_dashboard(FixtureServer& cloud, std::string team) {
+  {
+    std::lock_guard lock(mutex_);
+    team_ = std::move(team);
+  }
+  cloud.handle("/api/creator", [this](const LoggedRequest& request) {
+    if (request.method != "GET") return with_status(404, R"({"error":"notFound"})");
+    std::lock_guard lock(mutex_);
+    return Answer::json(dashboard().dump());
+  });
+}
+
+nlohmann::json CreatorStudioService::dashboard() const {
+  nlohmann::json instances = nlohmann::json::array();
+  if (!creates_.empty()) {
+    const auto& created = creates_.back();
+    nlohmann::json codes = nlohmann::json::array();
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+      codes.push_back({{"code", "CODE-" + std::to_string(i + 1)},
+                       {"uses", 0},
+                       {"maxUses", codes_[i].value("maxUses", nlohmann::json())}});
+    }
+    instances.push_back({{"id", created_id_},
+                         {"title", created.at("title")},
+                         {"loader", created.at("loader")},
+                         {"minecraft", created.at("minecraft")},
+                         {"members", 0},
+                         {"state", "draft"},
+                         {"inReview", false},
+                         {"published", published_},
+                         {"visibility", created.at("visibility")},
+                         {"codes", codes},
+                         {"allowed", allowed_},
+                         {"starts", nullptr},
+                         {"ends", nullptr}});
+  }
+  return {{"team", team_}, {"instances", instances}};
 }
 
 int CreatorStudioService::creates() const {
@@ -106,6 +160,14 @@ std::optional<std::string> CreatorStudioService::stored(const std::string& sha25
 std::vector<std::string> CreatorStudioService::look_bodies() const {
   std::lock_guard lock(mutex_);
   return looks_;
+}
+std::vector<nlohmann::json> CreatorStudioService::code_bodies() const {
+  std::lock_guard lock(mutex_);
+  return codes_;
+}
+std::vector<nlohmann::json> CreatorStudioService::allow_bodies() const {
+  std::lock_guard lock(mutex_);
+  return allowed_;
 }
 
 }  // namespace vantorel_test

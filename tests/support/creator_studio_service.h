@@ -2,7 +2,9 @@
 // The creator routes of the cloud service, kept in memory on a fixture
 // server: the cloud instance made by the first publish, the publish requests
 // with the service's verdict and its list of missing files, the files
-// uploaded (each checked against the SHA-256 it is sent under) and the look.
+// uploaded (each checked against the SHA-256 it is sent under), the look, the
+// instance's access codes and allowed players, and on request the creator's
+// dashboard listing that instance as they left it.
 
 #include <map>
 #include <mutex>
@@ -30,6 +32,9 @@ class CreatorStudioService {
   void holds(const std::string& sha256);
   // Uploads of this SHA-256 answer the status and this error code.
   void refuse_upload(const std::string& sha256, int status, std::string error);
+  // Answers the dashboard for the team: the instance once created, with its
+  // codes (named CODE-1, CODE-2, ... as they are added) and allowed players.
+  void serve_dashboard(FixtureServer& cloud, std::string team);
 
   int creates() const;
   std::vector<nlohmann::json> create_bodies() const;
@@ -39,9 +44,13 @@ class CreatorStudioService {
   std::optional<std::string> stored(const std::string& sha256) const;
   // The raw body of every look request, as sent.
   std::vector<std::string> look_bodies() const;
+  // The bodies of the code and allow requests, as read.
+  std::vector<nlohmann::json> code_bodies() const;
+  std::vector<nlohmann::json> allow_bodies() const;
 
  private:
   Answer on_request(const LoggedRequest& request);
+  nlohmann::json dashboard() const;
 
   std::string created_id_;
   mutable std::mutex mutex_;
@@ -55,6 +64,10 @@ class CreatorStudioService {
   std::vector<nlohmann::json> publishes_;
   std::vector<std::string> uploads_;
   std::vector<std::string> looks_;
+  std::vector<nlohmann::json> codes_;
+  std::vector<nlohmann::json> allowed_;
+  std::string team_;
+  bool published_ = false;
 };
 
 }  // namespace vantorel_test

@@ -1,0 +1,96 @@
+#include "tests/window/end_to_end_support.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/net/form_encoding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/launch/fixture_game.h"
+#include "tests/unit/net/download_support.h"
+
+namespace vantorel_test {
+
+using nlohmann::json;
+
+std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
+                                    bool sign_in, const std::string& cloud) {
+  json endpoints = json::object();
+  for (const char* key :
+       {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
+        "assets",         "textures", "mojangApi",   "fabricMeta",   "quiltMeta",  "forgeMaven", "forgeFiles",
+        "neoforgeMaven",  "modrinth", "modrinthCdn", "github",       "githubRaw",  "gitlab"}) {
+    endpoints[key] = server.base();
+  }
+  const auto file = home / "services.json";
+  write_text(file, json{{"endpoints", endpoints},
+                        {"config",
+                         {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""},
+                          {"cloudUrl", cloud}}}}
+                       .dump());
+  return file;
+}
+
+json wait_for(WebDriverSession& session, const std::string& script, int seconds) {
+  json value;
+  for (int i = 0; i < seconds * 10; ++i) {
+    value = session.execute(script);
+    if (!value.is_null() && !(value.is_object() && value.contains("error"))) return value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return value;
+}
+
+void type_into(WebDriverSession& session, const std::string& selector, const std::string& text) {
+  session.execute("const field = document.querySelector(" + json(selector).dump() + "); field.focus();" +
+                  "field.value = " + json(text).dump() +
+                  "; field.dispatchEvent(new Event('input', { bubbles: true })); return null;");
+}
+
+std::string query_value(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const auto piece = query.substr(0, amp);
+    const auto eq = piece.find('=');
+    if (eq != std::string_view::npos && launcher_core::form_decode(piece.substr(0, eq)) == key) {
+      return launcher_core::form_decode(piece.substr(eq + 1));
+    }
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return {};
+}
+
+void install_browser(const std::filesystem::path& home) {
+  const auto script = home / "browser.sh";
+  write_text(script, "#!/bin/sh\nexec curl --silent --location --max-time 20 --output /dev/null \"$1\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  write_text(home / "xdg/applications/test-browser.desktop",
+             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
+                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+  const std::string defaults =
+      "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+      "x-scheme-handler/https=test-browser.desktop\n";
+  write_text(home / ".config/mimeapps.list", defaults);
+  write_text(home / "xdg/applications/mimeapps.list", defaults);
+}
+
+void answer_sign_in_page(FixtureServer& server) {
+  server.handle("/consumers/oauth2/v2.0/authorize", [](const LoggedRequest& request) {
+    Answer answer = Answer::status_only(302);
+    answer.headers.push_back(
+        {"Location", query_value(request.query, "redirect_uri") +
+                         "/?code=the-code&state=" + query_value(request.query, "state")});
+    return answer;
+  });
+}
+
+void make_playable(FakeGame& game) {
+  game.client_jar = fixture_game_jar();
+  game.java = "#!/bin/sh\nexec /usr/bin/java \"$@\"\n";
+  game.version["downloads"]["client"]["sha1"] = digest_of(game.client_jar);
+  game.version["downloads"]["client"]["size"] = game.client_jar.size();
+  game.version["mainClass"] = "FixtureGame";
+  game.version["arguments"] = {{"game", {"window"}}, {"jvm", {"-cp", "${classpath}"}}};
+  game.publish();
+}
+
+}  // namespace vantorel_test
