@@ -150,7 +150,7 @@ std::optional<std::string> string_member(const launcher_core::json::Value& call,
 }  // namespace
 
 void Host::on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* raw_reply) {
-  auto reply = std::make_shared<PageReply>(raw_reply, jsc_value_get_context(message));
+  auto reply = std::make_shared<PageReply>(raw_reply);
   const gchar* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr || !is_page_address(uri)) {
     reply->refused(kForeignCaller);

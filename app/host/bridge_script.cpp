@@ -6,8 +6,9 @@ namespace vantorel::host {
 
 std::string bridge_script(std::string_view key) {
   // Every message is the JSON text of {kind, key, ...}; every answer the JSON
-  // text of {"ok": value} or {"error": value}, because a native reply can
-  // reject only with a plain message and the page needs error objects. The
+  // text of {"ok": value} or {"error": value}, carried as the reply's error
+  // message, because a native reply can reject only with a plain message and
+  // the page needs error objects. The
   // key is known only to this script, which runs in the top frame alone: a
   // frame inside the page can post to the channel but cannot call.
   static constexpr std::string_view kScript = R"JS(
@@ -29,11 +30,26 @@ std::string bridge_script(std::string_view key) {
       // like any other refusal, as a rejection.
       return Promise.reject(String(error));
     }
-    return post(text).then((answerText) => {
-      const answer = parse(answerText);
+    // The answer's envelope arrives as the reply's error message: the host
+    // makes no JavaScript value of its own. Anything else that rejects (the
+    // channel gone with the page) stays a rejection.
+    const settle = (answer) => {
       if (Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;
       return answer.ok;
-    });
+    };
+    return post(text).then(
+      (answerText) => settle(parse(answerText)),
+      (rejection) => {
+        const answerText = typeof rejection === 'string' ? rejection : rejection?.message;
+        let answer;
+        try {
+          answer = parse(answerText);
+        } catch {
+          throw String(answerText ?? rejection);
+        }
+        return settle(answer);
+      },
+    );
   };
   const operation = (name, args) => send({ kind: 'operation', name, args: args ?? {} });
 

@@ -21,9 +21,8 @@ namespace vantorel::host {
 
 class PageReply final : public Reply {
  public:
-  // Called on the main loop, where the message arrived; `context` is the
-  // context of the message's value, kept until the answer is sent.
-  PageReply(WebKitScriptMessageReply* reply, JSCContext* context);
+  // Called on the main loop, where the message arrived.
+  explicit PageReply(WebKitScriptMessageReply* reply);
   ~PageReply() override;
   PageReply(const PageReply&) = delete;
   PageReply& operator=(const PageReply&) = delete;
@@ -33,9 +32,8 @@ class PageReply final : public Reply {
   void refused(std::string text) override;
 
  private:
-  // One reference of the webview's handle and of the message's context.
-  // Every queued answer holds the handle too, so the last holder releases
-  // them, and always on the main loop.
+  // One reference of the webview's handle. Every queued answer holds the
+  // handle too, so the last holder releases it, and always on the main loop.
   class Handle;
   void answer(std::string envelope);
   std::shared_ptr<Handle> handle_;

@@ -13,8 +13,12 @@ namespace {
 // Posts `text` to the channel straight from a script, as anything in the page
 // could, and gives back the envelope of the answer or the rejection.
 std::string post_raw(const std::string& text_expression) {
+  // The host answers through the reply's error message, so the envelope is
+  // the rejection's message; a value answered, or a rejection of anything
+  // else, shows as itself.
   return "return window.webkit.messageHandlers.vantorel.postMessage(" + text_expression +
-         ").then(text => JSON.parse(text), rejected => ({ rejected: String(rejected) }));";
+         ").then(text => ({ answered: text }), rejected => {"
+         " try { return JSON.parse(rejected.message); } catch { return { rejected: String(rejected) }; } });";
 }
 
 const json kForeign = json::parse(R"({"error":"calls are accepted only from the launcher's own page"})");
@@ -91,11 +95,15 @@ TEST_F(PageTest, OnlyThePagesOwnBridgeCanCall) {
       document.body.append(frame);
       await Promise.race([loaded, new Promise((resolve) => setTimeout(resolve, 2000))]);
       try {
-        const text = await frame.contentWindow.webkit.messageHandlers.vantorel
+        await frame.contentWindow.webkit.messageHandlers.vantorel
             .postMessage(JSON.stringify({ kind: 'invoke', command: 'bootstrap', args: {} }));
-        return JSON.parse(text).error ?? 'answered';
+        return 'answered';
       } catch (error) {
-        return 'no access';
+        try {
+          return JSON.parse(error.message).error ?? 'answered';
+        } catch {
+          return 'no access';
+        }
       } finally {
         frame.remove();
       }

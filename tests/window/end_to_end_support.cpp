@@ -12,24 +12,6 @@ namespace vantorel_test {
 
 using nlohmann::json;
 
-std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
-                                    bool sign_in, const std::string& cloud) {
-  json endpoints = json::object();
-  for (const char* key :
-       {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
-        "assets",         "textures", "mojangApi",   "fabricMeta",   "quiltMeta",  "forgeMaven", "forgeFiles",
-        "neoforgeMaven",  "modrinth", "modrinthCdn", "github",       "githubRaw",  "gitlab"}) {
-    endpoints[key] = server.base();
-  }
-  const auto file = home / "services.json";
-  write_text(file, json{{"endpoints", endpoints},
-                        {"config",
-                         {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""},
-                          {"cloudUrl", cloud}}}}
-                       .dump());
-  return file;
-}
-
 json wait_for(WebDriverSession& session, const std::string& script, int seconds) {
   json value;
   for (int i = 0; i < seconds * 10; ++i) {

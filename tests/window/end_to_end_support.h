@@ -9,15 +9,10 @@
 
 #include "tests/support/fixture_server.h"
 #include "tests/unit/install/fake_game.h"
+#include "tests/window/services_file.h"
 #include "tests/window/webdriver.h"
 
 namespace vantorel_test {
-
-// Every outside service but the cloud at the fixture server. With `sign_in`
-// a sign-in client id is configured, without it sign-in is off; with a
-// `cloud` address the cloud is on there, without it the cloud is off.
-std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
-                                    bool sign_in = false, const std::string& cloud = "");
 
 // Runs a script in the page until it answers something other than null, for
 // at most `seconds`; answers the last value.

@@ -7,7 +7,7 @@
 namespace vantorel_test {
 
 std::filesystem::path services_file(const std::filesystem::path& home, const FixtureServer& server,
-                                    bool sign_in) {
+                                    bool sign_in, const std::string& cloud) {
   nlohmann::json endpoints = nlohmann::json::object();
   for (const char* key :
        {"microsoftLogin", "xboxUser", "xsts",        "gameServices", "vendorMeta", "vendorData", "libraries",
@@ -20,7 +20,7 @@ std::filesystem::path services_file(const std::filesystem::path& home, const Fix
              nlohmann::json{{"endpoints", endpoints},
                             {"config",
                              {{"microsoftClientId", sign_in ? "01234567-89ab-cdef-0123-456789abcdef" : ""},
-                              {"cloudUrl", ""}}}}
+                              {"cloudUrl", cloud}}}}
                  .dump());
   return file;
 }

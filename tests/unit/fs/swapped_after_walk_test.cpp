@@ -26,7 +26,7 @@
 #include "tests/support/sample_instance.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/cloud/cloud_fixture.h"
-#include "tests/unit/cloud/creator_studio_service.h"
+#include "tests/support/creator_studio_service.h"
 #include "tests/unit/net/download_support.h"
 
 using namespace launcher_core;
