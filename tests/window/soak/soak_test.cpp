@@ -8,6 +8,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/fixture_server.h"
@@ -186,7 +187,12 @@ TEST(SoakTest, MinutesOfMixedUseLeaveTheProgramAnsweringEveryCallOnceWithItsOwnA
   // The last click is still the view on screen: the window took every click.
   EXPECT_EQ(ledger["view"], views[(clicks - 1) % views.size()]) << ledger.dump();
 
-  const std::string errors = read_text(home / "webdriver.log");
-  for (const char* alarm : {"pas panic", "CRITICAL", "-WARNING **", "ASSERTION FAILED"})
-    EXPECT_EQ(errors.find(alarm), std::string::npos) << alarm << " in:\n" << errors;
+  // Every line of the program's error output, but the one GTK prints where the
+  // machine has no accessibility bus, which says nothing of the program.
+  std::istringstream errors(read_text(home / "webdriver.log"));
+  for (std::string line; std::getline(errors, line);) {
+    if (line.find("dbind-WARNING") != std::string::npos) continue;
+    for (const char* alarm : {"pas panic", "CRITICAL", "-WARNING **", "ASSERTION FAILED"})
+      EXPECT_EQ(line.find(alarm), std::string::npos) << alarm << " in: " << line;
+  }
 }
