@@ -171,7 +171,7 @@ TEST_F(RealLoaderMerge, EveryRealLoaderDocumentOverItsGameVersion) {
        "1.12.2",
        "vendor/version-1.12.2.json",
        Source::ModernInstaller,
-       "forge/install_profile-spec0-1.12.2-14.23.5.2859.json",
+       "forge/install_profile-legacy-1.12.2-14.23.5.2859.json",
        "forge/version-1.12.2-14.23.5.2859.json",
        {"net.sf.jopt-simple:jopt-simple:5.0.3", "org.apache.logging.log4j:log4j-api:2.8.1",
         "org.apache.logging.log4j:log4j-core:2.8.1"}},

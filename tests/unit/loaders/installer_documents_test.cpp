@@ -42,7 +42,7 @@ std::size_t client_steps(const Json& document) {
 TEST(InstallProfileDocument, RealNewerInstallersReadAsModernProfiles) {
   for (const char* file :
        {"forge/install_profile-1.20.1-47.4.23.json", "forge/install_profile-26.2-65.1.2.json",
-        "forge/install_profile-spec0-1.12.2-14.23.5.2859.json", "neoforge/install_profile-20.4.251.json",
+        "forge/install_profile-legacy-1.12.2-14.23.5.2859.json", "neoforge/install_profile-20.4.251.json",
         "neoforge/install_profile-21.1.248.json", "neoforge/install_profile-26.2.0.66.json"}) {
     const std::string text = read_text(real_fixture(file));
     const auto install = parse_install_profile(text);
