@@ -257,3 +257,43 @@ TEST_F(OutsideTextTest, AnEmptyDateFieldLooksEmpty) {
       "again.hasAttribute('data-empty')];");
   EXPECT_EQ(kept, json::parse(R"(["2030-01-02T03:04",false])"));
 }
+
+// A name that opens an isolate and never closes it, or turns itself around,
+// stays between the words the page puts around it: in the delete dialog's
+// title, in the toast that says it was deleted and in the instance's details.
+TEST_F(OutsideTextTest, AnUnclosedIsolateInANameStaysBetweenThePagesWords) {
+  // Whether the text just before the name's isolate ends left of it, and the
+  // text just after begins right of it.
+  const std::string between =
+      "const boxes = (node) => { const r = document.createRange(); r.selectNodeContents(node);"
+      "  return [...r.getClientRects()].filter((b) => b.width > 0); };"
+      "const between = (root) => { const bdi = root?.querySelector('bdi'); if (!bdi) return null;"
+      "  const name = boxes(bdi), left = Math.min(...name.map((b) => b.left)), right = Math.max(...name.map((b) => "
+      "b.right));"
+      "  const before = bdi.previousSibling, after = bdi.nextSibling;"
+      "  return [before ? Math.max(...boxes(before).map((b) => b.right)) <= left + 0.5 : null,"
+      "    after ? Math.min(...boxes(after).map((b) => b.left)) >= right - 0.5 : null]; };";
+  const std::vector<std::string> names = {"\u202Eevil", "\u2066\u202Eevil", "\u2066\u202E\u0627\u0644x",
+                                          "\u2067\u0627\u0644"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(json(name).dump());
+    const auto seen = page(
+        between + "probe.stub({ deleteInstance: { answer: null }, cleanUp: { answer: null } });" +
+        "const { state } = probe.state; const alpha = state.instances.find(i => i.id === 'alpha');"
+        "alpha.name = " +
+        json(name).dump() +
+        "; alpha.minecraft = alpha.name; state.route = { view: 'instance', id: 'alpha', tab: 'content' };"
+        "probe.render.render(); await probe.frames();"
+        "const details = between(document.querySelector('.instance-head .details'));"
+        "const done = probe.actions.actions['delete-instance']({ id: 'alpha' });"
+        "const until = Date.now() + 5000;"
+        "while (!document.querySelector('#dialog[open] h2') && Date.now() < until) await probe.frames();"
+        "const title = between(document.querySelector('#dialog h2'));"
+        "document.querySelector('#dialog button[value=accept]').click(); await done; await probe.frames();"
+        "const toast = [...document.querySelectorAll('#toasts .toast p')].find((p) => p.textContent.includes('was "
+        "deleted'));"
+        "return { details, title, toast: between(toast) };");
+    EXPECT_EQ(seen, json::parse(R"({"details":[true,true],"title":[true,true],"toast":[true,true]})")) << seen.dump();
+    page("document.getElementById('toasts').replaceChildren(); return null;");
+  }
+}

@@ -7,7 +7,7 @@
 // to the form handlers, which close the dialog when their work succeeds.
 import { api, captureUrl } from './api.js';
 import { html } from './html.js';
-import { bytes, dateTime, day, sentence, t } from './i18n.js';
+import { bytes, dateTime, day, isolate, sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { markdown } from './markdown.js';
 import { channelTag, loaders } from './parts.js';
@@ -217,7 +217,7 @@ export async function openImport() {
 
 const foundRow = (instance) => html`<label class="check">
   <input type="checkbox" name="path" value="${instance.path}">
-  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} <bdi>${instance.minecraft}</bdi></small></span>
+  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} ${isolate(instance.minecraft)}</small></span>
 </label>`;
 
 export function openFound(launchers) {

@@ -2,7 +2,7 @@
 // back what the redraw took away: the focus, the caret and any form field
 // changed but not yet submitted.
 import { html, selectorValue } from './html.js';
-import { t } from './i18n.js';
+import { sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
@@ -98,7 +98,7 @@ const navButton = (view, shape, current) =>
 function updateNotice() {
   if (state.jobs.has('update')) return jobBar('update');
   if (!state.update) return null;
-  return html`<button type="button" class="button primary" data-action="install-update">${icon('download')}${t('updateTo', state.update)}</button>`;
+  return html`<button type="button" class="button primary" data-action="install-update">${icon('download')}${sentence('updateTo', state.update)}</button>`;
 }
 
 function profileButton(current) {
