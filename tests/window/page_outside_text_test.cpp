@@ -297,3 +297,93 @@ TEST_F(OutsideTextTest, AnUnclosedIsolateInANameStaysBetweenThePagesWords) {
     page("document.getElementById('toasts').replaceChildren(); return null;");
   }
 }
+
+// Names past every field's limit, as only a hand-edited instance.json has:
+// 5,000 characters with and without a break, and one letter under 240
+// combining marks.
+std::vector<std::string> names_past_the_limits() {
+  std::string marks = "Z";
+  for (int i = 0; i < 240; ++i) marks += "\u0301";
+  std::string words;
+  while (words.size() < 5000) words += "Voyage ";
+  // Marks the page's fonts do not have are drawn side by side.
+  std::string undrawn = "Z";
+  for (int i = 0; i < 240; ++i) undrawn += "\u20E3";
+  return {std::string(5000, 'W'), words.substr(0, 5000), marks, undrawn};
+}
+
+// No view the name shows in is wider than the window, and the name's edit
+// button stays where a press reaches it.
+TEST_F(OutsideTextTest, ANamePastEveryLimitLeavesEveryViewWithinTheWindow) {
+  ASSERT_TRUE(session_->resize(900, 600));
+  const std::string sideways =
+      "const view = document.getElementById('view');"
+      "const sideways = () => [view.scrollWidth - view.clientWidth, document.documentElement.scrollWidth - "
+      "innerWidth,"
+      "  document.body.scrollWidth - innerWidth];";
+  for (const auto& name : names_past_the_limits()) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const auto seen = page(
+        show_named(name, "{ view: 'home', id: null, tab: null }") + kReachable + sideways +
+        "state.albums = [{ id: 'alpha', name: alpha.name, deleted: false, captures: [{ file: 'a.png', taken: 1 }] "
+        "}];"
+        "state.studio = { loaded: true, creator: { team: 'Team', instances: [] }, shareable: { id: null, list: [] } };"
+        "const routes = [['home'], ['library'], ['captures'], ['creator'],"
+        "  ...['content', 'look', 'publish', 'captures', 'options'].map((tab) => ['instance', tab])];"
+        "const out = {};"
+        "for (const [view, tab] of routes) { state.route = { view, id: view === 'instance' ? 'alpha' : null, tab: "
+        "tab ?? null };"
+        "  probe.render.render(); await probe.frames(); out[tab ? `${view}.${tab}` : view] = sideways(); }"
+        "state.route = { view: 'instance', id: 'alpha', tab: 'content' }; probe.render.render(); await "
+        "probe.frames();"
+        "out.rename = reachable(document.querySelector('.edit-name'));"
+        "out.play = reachable(document.querySelector('.instance-head .play .button'));"
+        "state.albums = []; return out;");
+    for (const char* route : {"home", "library", "captures", "creator", "instance.content", "instance.look", "instance.publish",
+                        "instance.captures", "instance.options"}) {
+      EXPECT_EQ(seen[route], json::parse("[0,0,0]")) << route << " " << seen.dump();
+    }
+    EXPECT_EQ(seen["rename"], true) << seen.dump();
+    EXPECT_EQ(seen["play"], true) << seen.dump();
+    save_screenshot(*session_, "name-past-the-limits-" + std::to_string(name.size()));
+  }
+  ASSERT_TRUE(session_->resize(1120, 720));
+}
+
+// A toast naming it is cut after a few lines with the whole text as its
+// tooltip, stays below the title bar's window buttons and leaves the toasts
+// before it in the window.
+TEST_F(OutsideTextTest, AToastNamingANamePastEveryLimitStaysAFewLinesBelowTheWindowButtons) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{900, 600}, {1120, 720}}) {
+    ASSERT_TRUE(session_->resize(width, height));
+    for (const auto& name : names_past_the_limits()) {
+      SCOPED_TRACE(std::to_string(width) + " " + std::to_string(name.size()) + " bytes");
+      const auto seen = page(
+          "const { dialogs, i18n } = probe; const name = " + json(name).dump() +
+          ";"
+          "document.getElementById('toasts').replaceChildren();"
+          "dialogs.toast('Saved.'); dialogs.showError({ code: 'network', detail: name });"
+          "dialogs.toast(i18n.sentence('deleted', { name }), { error: true }); await probe.frames();"
+          "const buttons = document.getElementById('window-buttons').getBoundingClientRect();"
+          "const shown = [...document.querySelectorAll('#toasts .toast')].map((toast) => "
+          "toast.getBoundingClientRect());"
+          "const last = document.querySelectorAll('#toasts .toast p')[2];"
+          "const lines = Math.round(last.getBoundingClientRect().height / "
+          "parseFloat(getComputedStyle(last).lineHeight));"
+          "return { count: shown.length, lines, whole: last.title === last.textContent && "
+          "last.textContent.includes(name),"
+          "  below: shown.every((box) => box.top >= buttons.bottom),"
+          "  inside: shown.every((box) => box.left >= 0 && box.right <= innerWidth && box.bottom <= innerHeight),"
+          "  tall: shown.map((box) => Math.round(box.height)) };");
+      EXPECT_EQ(seen["count"], 3) << seen.dump();
+      EXPECT_LE(seen["lines"].get<int>(), 4) << seen.dump();
+      EXPECT_EQ(seen["whole"], true) << seen.dump();
+      EXPECT_EQ(seen["below"], true) << seen.dump();
+      EXPECT_EQ(seen["inside"], true) << seen.dump();
+      for (const auto& tall : seen["tall"]) EXPECT_LE(tall.get<int>(), 160) << seen.dump();
+    }
+    save_screenshot(*session_, "toast-past-the-limits-" + std::to_string(width));
+  }
+  ASSERT_TRUE(session_->resize(1120, 720));
+  page("document.getElementById('toasts').replaceChildren(); return null;");
+}

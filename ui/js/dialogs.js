@@ -400,6 +400,9 @@ export function toast(text, { detail = '', error = false } = {}) {
       ${detail && html`<details><summary>${t('technical')}</summary><pre>${detail}</pre></details>`}
     </div>
     <button type="button" class="button quiet round" aria-label="${t('dismiss')}">${icon('close')}</button>`.text;
+  // A long message is cut after a few lines; the whole of it is the tooltip.
+  const message = item.querySelector('p');
+  message.title = message.textContent;
   const shown = [...stack.children].find((other) => other.className === item.className && other.innerHTML === item.innerHTML);
   if (shown) {
     if (!error) expireLater(shown);
