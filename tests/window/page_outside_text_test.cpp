@@ -268,7 +268,8 @@ TEST_F(OutsideTextTest, AnUnclosedIsolateInANameStaysBetweenThePagesWords) {
       "const boxes = (node) => { const r = document.createRange(); r.selectNodeContents(node);"
       "  return [...r.getClientRects()].filter((b) => b.width > 0); };"
       "const between = (root) => { const bdi = root?.querySelector('bdi'); if (!bdi) return null;"
-      "  const name = boxes(bdi), left = Math.min(...name.map((b) => b.left)), right = Math.max(...name.map((b) => "
+      "  const name = boxes(bdi), left = Math.min(...name.map((b) => b.left)), right = "
+      "Math.max(...name.map((b) => "
       "b.right));"
       "  const before = bdi.previousSibling, after = bdi.nextSibling;"
       "  return [before ? Math.max(...boxes(before).map((b) => b.right)) <= left + 0.5 : null,"
@@ -290,10 +291,12 @@ TEST_F(OutsideTextTest, AnUnclosedIsolateInANameStaysBetweenThePagesWords) {
         "while (!document.querySelector('#dialog[open] h2') && Date.now() < until) await probe.frames();"
         "const title = between(document.querySelector('#dialog h2'));"
         "document.querySelector('#dialog button[value=accept]').click(); await done; await probe.frames();"
-        "const toast = [...document.querySelectorAll('#toasts .toast p')].find((p) => p.textContent.includes('was "
+        "const toast = [...document.querySelectorAll('#toasts .toast p')].find((p) => "
+        "p.textContent.includes('was "
         "deleted'));"
         "return { details, title, toast: between(toast) };");
-    EXPECT_EQ(seen, json::parse(R"({"details":[true,true],"title":[true,true],"toast":[true,true]})")) << seen.dump();
+    EXPECT_EQ(seen, json::parse(R"({"details":[true,true],"title":[true,true],"toast":[true,true]})"))
+        << seen.dump();
     page("document.getElementById('toasts').replaceChildren(); return null;");
   }
 }
@@ -325,13 +328,16 @@ TEST_F(OutsideTextTest, ANamePastEveryLimitLeavesEveryViewWithinTheWindow) {
     SCOPED_TRACE(std::to_string(name.size()) + " bytes");
     const auto seen = page(
         show_named(name, "{ view: 'home', id: null, tab: null }") + kReachable + sideways +
-        "state.albums = [{ id: 'alpha', name: alpha.name, deleted: false, captures: [{ file: 'a.png', taken: 1 }] "
+        "state.albums = [{ id: 'alpha', name: alpha.name, deleted: false, captures: [{ file: 'a.png', taken: "
+        "1 }] "
         "}];"
-        "state.studio = { loaded: true, creator: { team: 'Team', instances: [] }, shareable: { id: null, list: [] } };"
+        "state.studio = { loaded: true, creator: { team: 'Team', instances: [] }, shareable: { id: null, "
+        "list: [] } };"
         "const routes = [['home'], ['library'], ['captures'], ['creator'],"
         "  ...['content', 'look', 'publish', 'captures', 'options'].map((tab) => ['instance', tab])];"
         "const out = {};"
-        "for (const [view, tab] of routes) { state.route = { view, id: view === 'instance' ? 'alpha' : null, tab: "
+        "for (const [view, tab] of routes) { state.route = { view, id: view === 'instance' ? 'alpha' : null, "
+        "tab: "
         "tab ?? null };"
         "  probe.render.render(); await probe.frames(); out[tab ? `${view}.${tab}` : view] = sideways(); }"
         "state.route = { view: 'instance', id: 'alpha', tab: 'content' }; probe.render.render(); await "
@@ -339,8 +345,8 @@ TEST_F(OutsideTextTest, ANamePastEveryLimitLeavesEveryViewWithinTheWindow) {
         "out.rename = reachable(document.querySelector('.edit-name'));"
         "out.play = reachable(document.querySelector('.instance-head .play .button'));"
         "state.albums = []; return out;");
-    for (const char* route : {"home", "library", "captures", "creator", "instance.content", "instance.look", "instance.publish",
-                        "instance.captures", "instance.options"}) {
+    for (const char* route : {"home", "library", "captures", "creator", "instance.content", "instance.look",
+                              "instance.publish", "instance.captures", "instance.options"}) {
       EXPECT_EQ(seen[route], json::parse("[0,0,0]")) << route << " " << seen.dump();
     }
     EXPECT_EQ(seen["rename"], true) << seen.dump();
@@ -358,23 +364,24 @@ TEST_F(OutsideTextTest, AToastNamingANamePastEveryLimitStaysAFewLinesBelowTheWin
     ASSERT_TRUE(session_->resize(width, height));
     for (const auto& name : names_past_the_limits()) {
       SCOPED_TRACE(std::to_string(width) + " " + std::to_string(name.size()) + " bytes");
-      const auto seen = page(
-          "const { dialogs, i18n } = probe; const name = " + json(name).dump() +
-          ";"
-          "document.getElementById('toasts').replaceChildren();"
-          "dialogs.toast('Saved.'); dialogs.showError({ code: 'network', detail: name });"
-          "dialogs.toast(i18n.sentence('deleted', { name }), { error: true }); await probe.frames();"
-          "const buttons = document.getElementById('window-buttons').getBoundingClientRect();"
-          "const shown = [...document.querySelectorAll('#toasts .toast')].map((toast) => "
-          "toast.getBoundingClientRect());"
-          "const last = document.querySelectorAll('#toasts .toast p')[2];"
-          "const lines = Math.round(last.getBoundingClientRect().height / "
-          "parseFloat(getComputedStyle(last).lineHeight));"
-          "return { count: shown.length, lines, whole: last.title === last.textContent && "
-          "last.textContent.includes(name),"
-          "  below: shown.every((box) => box.top >= buttons.bottom),"
-          "  inside: shown.every((box) => box.left >= 0 && box.right <= innerWidth && box.bottom <= innerHeight),"
-          "  tall: shown.map((box) => Math.round(box.height)) };");
+      const auto seen =
+          page("const { dialogs, i18n } = probe; const name = " + json(name).dump() +
+               ";"
+               "document.getElementById('toasts').replaceChildren();"
+               "dialogs.toast('Saved.'); dialogs.showError({ code: 'network', detail: name });"
+               "dialogs.toast(i18n.sentence('deleted', { name }), { error: true }); await probe.frames();"
+               "const buttons = document.getElementById('window-buttons').getBoundingClientRect();"
+               "const shown = [...document.querySelectorAll('#toasts .toast')].map((toast) => "
+               "toast.getBoundingClientRect());"
+               "const last = document.querySelectorAll('#toasts .toast p')[2];"
+               "const lines = Math.round(last.getBoundingClientRect().height / "
+               "parseFloat(getComputedStyle(last).lineHeight));"
+               "return { count: shown.length, lines, whole: last.title === last.textContent && "
+               "last.textContent.includes(name),"
+               "  below: shown.every((box) => box.top >= buttons.bottom),"
+               "  inside: shown.every((box) => box.left >= 0 && box.right <= innerWidth && box.bottom <= "
+               "innerHeight),"
+               "  tall: shown.map((box) => Math.round(box.height)) };");
       EXPECT_EQ(seen["count"], 3) << seen.dump();
       EXPECT_LE(seen["lines"].get<int>(), 4) << seen.dump();
       EXPECT_EQ(seen["whole"], true) << seen.dump();

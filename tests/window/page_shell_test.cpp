@@ -140,18 +140,24 @@ TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
 TEST_F(ShellTest, WhatOtherCodeChangedInAnEarlierTaskIsDrawnBackByTheNextRedraw) {
   const auto seen = page(
       "const cards = ['A', 'B', 'C'];"
-      "const markup = () => probe.html.html`<div class=cards>${cards.map((c) => probe.html.html`<div class=card><strong>${c}</strong></div>`)}</div>`;"
-      "probe.view(markup); const titles = () => [...document.querySelectorAll('#view .card strong')].map((s) => s.textContent);"
-      "document.querySelector('#view .card strong').textContent = 'changed'; await probe.settled(); await probe.frames();"
+      "const markup = () => probe.html.html`<div class=cards>${cards.map((c) => probe.html.html`<div "
+      "class=card><strong>${c}</strong></div>`)}</div>`;"
+      "probe.view(markup); const titles = () => [...document.querySelectorAll('#view .card strong')].map((s) "
+      "=> s.textContent);"
+      "document.querySelector('#view .card strong').textContent = 'changed'; await probe.settled(); await "
+      "probe.frames();"
       "probe.render.render(); const retitled = titles();"
       "document.querySelector('#view .card').remove(); await probe.settled();"
       "probe.render.render(); const removed = titles();"
       "document.querySelector('#view .cards').setAttribute('class', 'other'); await probe.settled();"
       "probe.render.render(); const restyled = document.querySelectorAll('#view .cards').length;"
       // Nothing changed since: the redraw leaves the nodes as they are.
-      "const node = document.querySelector('#view .card strong').firstChild; await probe.settled(); probe.render.render();"
-      "return { retitled, removed, restyled, kept: document.querySelector('#view .card strong').firstChild === node };");
-  EXPECT_EQ(seen, json::parse(R"({"retitled":["A","B","C"],"removed":["A","B","C"],"restyled":1,"kept":true})"))
+      "const node = document.querySelector('#view .card strong').firstChild; await probe.settled(); "
+      "probe.render.render();"
+      "return { retitled, removed, restyled, kept: document.querySelector('#view .card strong').firstChild "
+      "=== node };");
+  EXPECT_EQ(seen,
+            json::parse(R"({"retitled":["A","B","C"],"removed":["A","B","C"],"restyled":1,"kept":true})"))
       << seen.dump();
 }
 
