@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { ago, bytes, compact, dateField, dateTime, day, gigabytes, language, sentence, setLanguage, t } from '../../ui/js/i18n.js';
+import { ago, bytes, compact, dateField, dateTime, day, gigabytes, isolate, language, sentence, setLanguage, t } from '../../ui/js/i18n.js';
 
 const inLanguage = (code, work) => {
   setLanguage(code);
@@ -156,4 +156,20 @@ test('sentences isolate each value from the page\'s words, escaped, and otherwis
   }
   setLanguage('es');
   assert.equal(sentence('imported', { name: 'Mundo' }).text, t('imported', { name: '<bdi>Mundo</bdi>' }));
+});
+
+test('an isolate a value opens and never closes is closed where the value ends', () => {
+  setLanguage('en');
+  const cases = [
+    ['\u2066evil', '\u2066evil\u2069'],
+    ['\u2066\u202Eevil', '\u2066\u202Eevil\u2069'],
+    ['\u2067\u2068ab\u2069c', '\u2067\u2068ab\u2069c\u2069'],
+    ['\u2067ab\u2069', '\u2067ab\u2069'],
+    ['a\u2069\u2066b', 'a\u2069\u2066b\u2069'],
+    ['\u202Eevil', '\u202Eevil'],
+  ];
+  for (const [name, closed] of cases) {
+    assert.equal(isolate(name).text, `<bdi>${closed}</bdi>`, JSON.stringify(name));
+    assert.equal(sentence('deleted', { name }).text, `“<bdi>${closed}</bdi>” was deleted.`, JSON.stringify(name));
+  }
 });

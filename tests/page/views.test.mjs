@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import './fake_host.mjs';
 import { hostile, local } from './page_fixtures.mjs';
 import { isCreatorKey, seconds } from '../../ui/js/actions.js';
-import { setLanguage } from '../../ui/js/i18n.js';
+import { setLanguage, t } from '../../ui/js/i18n.js';
 import { state } from '../../ui/js/state.js';
 import { accounts } from '../../ui/js/views/accounts.js';
 import { captures } from '../../ui/js/views/captures.js';
@@ -234,6 +234,23 @@ test('library and code page follow instances, creator mode and a running sign-in
   assert.ok(waiting.includes('data-id="sign-in"'));
   reset({ creator: true, instances: [] });
   assert.deepEqual(marks(library(), 'data-action'), ['open-join', 'open-import', 'new-instance']);
+});
+
+test('without sign-in the code page promises no sign-in, and says what the welcome says', () => {
+  reset({ creator: false, instances: [] });
+  Object.assign(state, { loginConfigured: false, accounts: { active: null, list: [] } });
+  for (const language of ['en', 'es']) {
+    setLanguage(language);
+    const page = library().text;
+    const pending = welcome('account').text.match(/<p class="notice">[^<]*<\/p>/)?.[0];
+    assert.ok(pending, language);
+    assert.ok(page.includes(pending), `${language}: ${page}`);
+    assert.ok(!page.includes(t('enterCodeSignIn')), language);
+  }
+  setLanguage('en');
+  state.loginConfigured = true;
+  assert.ok(library().text.includes('Next, we will ask you to sign in'));
+  assert.ok(!library().text.includes('Sign-in is not enabled'));
 });
 
 test('welcome, accounts and settings without sign-in or cloud configured', () => {

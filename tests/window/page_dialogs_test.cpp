@@ -120,6 +120,38 @@ TEST_F(DialogsTest, ToastsKeepThreeAndAnErrorOutlivesOrdinaryOnes) {
             json::parse(R"(["a","c"])"));
 }
 
+TEST_F(DialogsTest, AToastAlreadyOnScreenIsNotShownAgain) {
+  const auto seen = page(
+      "const timers = []; const real = [window.setTimeout, window.clearTimeout];"
+      "window.setTimeout = (work, ms) => { timers.push({ work, ms }); return timers.length; };"
+      "window.clearTimeout = (id) => { if (timers[id - 1]) timers[id - 1].cleared = true; };"
+      "const run = (from, to) => { for (const timer of timers.slice(from, to)) if (!timer.cleared) "
+      "timer.work(); };"
+      "try {"
+      " for (let i = 0; i < 3; i++) probe.dialogs.showError({ code: 'sessionExpired' });"
+      " const errors = probe.toasts();"
+      // The same text with another detail tells something new.
+      " probe.dialogs.showError({ code: 'data', detail: 'one' }); probe.dialogs.showError({ code: 'data', "
+      "detail: 'two' });"
+      " probe.dialogs.showError({ code: 'data', detail: 'two' });"
+      " const details = [...document.querySelectorAll('#toasts pre')].map((p) => p.textContent);"
+      " document.getElementById('toasts').replaceChildren();"
+      // An ordinary toast shown again stays its full time from then on.
+      " const start = timers.length; probe.dialogs.toast('Saved.'); const first = timers.length;"
+      " probe.dialogs.toast('Saved.'); run(start, first);"
+      " const kept = probe.toasts().map((t) => t.text);"
+      " run(first); return { errors, details, kept, gone: probe.toasts().length, delays: timers.map((t) => "
+      "t.ms) };"
+      "} finally { [window.setTimeout, window.clearTimeout] = real; }");
+  EXPECT_EQ(seen["errors"],
+            json::parse(R"([{"text":"The session expired. Sign in again with this account.","error":true}])"))
+      << seen.dump();
+  EXPECT_EQ(seen["details"], json::parse(R"(["one","two"])")) << seen.dump();
+  EXPECT_EQ(seen["kept"], json::parse(R"(["Saved."])")) << seen.dump();
+  EXPECT_EQ(seen["gone"], 0) << seen.dump();
+  EXPECT_EQ(seen["delays"], json::parse("[4500,4500]")) << seen.dump();
+}
+
 TEST_F(DialogsTest, ErrorsShowTheirTextByCodeWithDetailOnlyWhereItHelps) {
   struct Case {
     std::string thrown;

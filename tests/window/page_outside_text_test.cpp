@@ -257,3 +257,140 @@ TEST_F(OutsideTextTest, AnEmptyDateFieldLooksEmpty) {
       "again.hasAttribute('data-empty')];");
   EXPECT_EQ(kept, json::parse(R"(["2030-01-02T03:04",false])"));
 }
+
+// A name that opens an isolate and never closes it, or turns itself around,
+// stays between the words the page puts around it: in the delete dialog's
+// title, in the toast that says it was deleted and in the instance's details.
+TEST_F(OutsideTextTest, AnUnclosedIsolateInANameStaysBetweenThePagesWords) {
+  // Whether the text just before the name's isolate ends left of it, and the
+  // text just after begins right of it.
+  const std::string between =
+      "const boxes = (node) => { const r = document.createRange(); r.selectNodeContents(node);"
+      "  return [...r.getClientRects()].filter((b) => b.width > 0); };"
+      "const between = (root) => { const bdi = root?.querySelector('bdi'); if (!bdi) return null;"
+      "  const name = boxes(bdi), left = Math.min(...name.map((b) => b.left)), right = "
+      "Math.max(...name.map((b) => "
+      "b.right));"
+      "  const before = bdi.previousSibling, after = bdi.nextSibling;"
+      "  return [before ? Math.max(...boxes(before).map((b) => b.right)) <= left + 0.5 : null,"
+      "    after ? Math.min(...boxes(after).map((b) => b.left)) >= right - 0.5 : null]; };";
+  const std::vector<std::string> names = {"\u202Eevil", "\u2066\u202Eevil", "\u2066\u202E\u0627\u0644x",
+                                          "\u2067\u0627\u0644"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(json(name).dump());
+    const auto seen = page(
+        between + "probe.stub({ deleteInstance: { answer: null }, cleanUp: { answer: null } });" +
+        "const { state } = probe.state; const alpha = state.instances.find(i => i.id === 'alpha');"
+        "alpha.name = " +
+        json(name).dump() +
+        "; alpha.minecraft = alpha.name; state.route = { view: 'instance', id: 'alpha', tab: 'content' };"
+        "probe.render.render(); await probe.frames();"
+        "const details = between(document.querySelector('.instance-head .details'));"
+        "const done = probe.actions.actions['delete-instance']({ id: 'alpha' });"
+        "const until = Date.now() + 5000;"
+        "while (!document.querySelector('#dialog[open] h2') && Date.now() < until) await probe.frames();"
+        "const title = between(document.querySelector('#dialog h2'));"
+        "document.querySelector('#dialog button[value=accept]').click(); await done; await probe.frames();"
+        "const toast = [...document.querySelectorAll('#toasts .toast p')].find((p) => "
+        "p.textContent.includes('was "
+        "deleted'));"
+        "return { details, title, toast: between(toast) };");
+    EXPECT_EQ(seen, json::parse(R"({"details":[true,true],"title":[true,true],"toast":[true,true]})"))
+        << seen.dump();
+    page("document.getElementById('toasts').replaceChildren(); return null;");
+  }
+}
+
+// Names past every field's limit, as only a hand-edited instance.json has:
+// 5,000 characters with and without a break, and one letter under 240
+// combining marks.
+std::vector<std::string> names_past_the_limits() {
+  std::string marks = "Z";
+  for (int i = 0; i < 240; ++i) marks += "\u0301";
+  std::string words;
+  while (words.size() < 5000) words += "Voyage ";
+  // Marks the page's fonts do not have are drawn side by side.
+  std::string undrawn = "Z";
+  for (int i = 0; i < 240; ++i) undrawn += "\u20E3";
+  return {std::string(5000, 'W'), words.substr(0, 5000), marks, undrawn};
+}
+
+// No view the name shows in is wider than the window, and the name's edit
+// button stays where a press reaches it.
+TEST_F(OutsideTextTest, ANamePastEveryLimitLeavesEveryViewWithinTheWindow) {
+  ASSERT_TRUE(session_->resize(900, 600));
+  const std::string sideways =
+      "const view = document.getElementById('view');"
+      "const sideways = () => [view.scrollWidth - view.clientWidth, document.documentElement.scrollWidth - "
+      "innerWidth,"
+      "  document.body.scrollWidth - innerWidth];";
+  for (const auto& name : names_past_the_limits()) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const auto seen = page(
+        show_named(name, "{ view: 'home', id: null, tab: null }") + kReachable + sideways +
+        "state.albums = [{ id: 'alpha', name: alpha.name, deleted: false, captures: [{ file: 'a.png', taken: "
+        "1 }] "
+        "}];"
+        "state.studio = { loaded: true, creator: { team: 'Team', instances: [] }, shareable: { id: null, "
+        "list: [] } };"
+        "const routes = [['home'], ['library'], ['captures'], ['creator'],"
+        "  ...['content', 'look', 'publish', 'captures', 'options'].map((tab) => ['instance', tab])];"
+        "const out = {};"
+        "for (const [view, tab] of routes) { state.route = { view, id: view === 'instance' ? 'alpha' : null, "
+        "tab: "
+        "tab ?? null };"
+        "  probe.render.render(); await probe.frames(); out[tab ? `${view}.${tab}` : view] = sideways(); }"
+        "state.route = { view: 'instance', id: 'alpha', tab: 'content' }; probe.render.render(); await "
+        "probe.frames();"
+        "out.rename = reachable(document.querySelector('.edit-name'));"
+        "out.play = reachable(document.querySelector('.instance-head .play .button'));"
+        "state.albums = []; return out;");
+    for (const char* route : {"home", "library", "captures", "creator", "instance.content", "instance.look",
+                              "instance.publish", "instance.captures", "instance.options"}) {
+      EXPECT_EQ(seen[route], json::parse("[0,0,0]")) << route << " " << seen.dump();
+    }
+    EXPECT_EQ(seen["rename"], true) << seen.dump();
+    EXPECT_EQ(seen["play"], true) << seen.dump();
+    save_screenshot(*session_, "name-past-the-limits-" + std::to_string(name.size()));
+  }
+  ASSERT_TRUE(session_->resize(1120, 720));
+}
+
+// A toast naming it is cut after a few lines with the whole text as its
+// tooltip, stays below the title bar's window buttons and leaves the toasts
+// before it in the window.
+TEST_F(OutsideTextTest, AToastNamingANamePastEveryLimitStaysAFewLinesBelowTheWindowButtons) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{900, 600}, {1120, 720}}) {
+    ASSERT_TRUE(session_->resize(width, height));
+    for (const auto& name : names_past_the_limits()) {
+      SCOPED_TRACE(std::to_string(width) + " " + std::to_string(name.size()) + " bytes");
+      const auto seen =
+          page("const { dialogs, i18n } = probe; const name = " + json(name).dump() +
+               ";"
+               "document.getElementById('toasts').replaceChildren();"
+               "dialogs.toast('Saved.'); dialogs.showError({ code: 'network', detail: name });"
+               "dialogs.toast(i18n.sentence('deleted', { name }), { error: true }); await probe.frames();"
+               "const buttons = document.getElementById('window-buttons').getBoundingClientRect();"
+               "const shown = [...document.querySelectorAll('#toasts .toast')].map((toast) => "
+               "toast.getBoundingClientRect());"
+               "const last = document.querySelectorAll('#toasts .toast p')[2];"
+               "const lines = Math.round(last.getBoundingClientRect().height / "
+               "parseFloat(getComputedStyle(last).lineHeight));"
+               "return { count: shown.length, lines, whole: last.title === last.textContent && "
+               "last.textContent.includes(name),"
+               "  below: shown.every((box) => box.top >= buttons.bottom),"
+               "  inside: shown.every((box) => box.left >= 0 && box.right <= innerWidth && box.bottom <= "
+               "innerHeight),"
+               "  tall: shown.map((box) => Math.round(box.height)) };");
+      EXPECT_EQ(seen["count"], 3) << seen.dump();
+      EXPECT_LE(seen["lines"].get<int>(), 4) << seen.dump();
+      EXPECT_EQ(seen["whole"], true) << seen.dump();
+      EXPECT_EQ(seen["below"], true) << seen.dump();
+      EXPECT_EQ(seen["inside"], true) << seen.dump();
+      for (const auto& tall : seen["tall"]) EXPECT_LE(tall.get<int>(), 160) << seen.dump();
+    }
+    save_screenshot(*session_, "toast-past-the-limits-" + std::to_string(width));
+  }
+  ASSERT_TRUE(session_->resize(1120, 720));
+  page("document.getElementById('toasts').replaceChildren(); return null;");
+}

@@ -135,6 +135,32 @@ TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
             json::parse(R"(["A","B2","C"])"));
 }
 
+// The watch on a region keeps what other code changed until the next redraw,
+// however many tasks later it comes.
+TEST_F(ShellTest, WhatOtherCodeChangedInAnEarlierTaskIsDrawnBackByTheNextRedraw) {
+  const auto seen = page(
+      "const cards = ['A', 'B', 'C'];"
+      "const markup = () => probe.html.html`<div class=cards>${cards.map((c) => probe.html.html`<div "
+      "class=card><strong>${c}</strong></div>`)}</div>`;"
+      "probe.view(markup); const titles = () => [...document.querySelectorAll('#view .card strong')].map((s) "
+      "=> s.textContent);"
+      "document.querySelector('#view .card strong').textContent = 'changed'; await probe.settled(); await "
+      "probe.frames();"
+      "probe.render.render(); const retitled = titles();"
+      "document.querySelector('#view .card').remove(); await probe.settled();"
+      "probe.render.render(); const removed = titles();"
+      "document.querySelector('#view .cards').setAttribute('class', 'other'); await probe.settled();"
+      "probe.render.render(); const restyled = document.querySelectorAll('#view .cards').length;"
+      // Nothing changed since: the redraw leaves the nodes as they are.
+      "const node = document.querySelector('#view .card strong').firstChild; await probe.settled(); "
+      "probe.render.render();"
+      "return { retitled, removed, restyled, kept: document.querySelector('#view .card strong').firstChild "
+      "=== node };");
+  EXPECT_EQ(seen,
+            json::parse(R"({"retitled":["A","B","C"],"removed":["A","B","C"],"restyled":1,"kept":true})"))
+      << seen.dump();
+}
+
 TEST_F(ShellTest, TheShellIsInertUntilTheWelcomeIsDone) {
   EXPECT_EQ(page("probe.state.state.settings.welcomed = false; probe.render.render();"
                  "const home = document.querySelector('#side [data-view=home]'); home.focus();"

@@ -117,13 +117,15 @@ async function loadWardrobe(work) {
     current = await withPicture({ id: 'current', name: t('currentSkin'), image, model: value.skin.model });
   }
   if (state.accounts.active !== account) return;
-  state.wardrobe = { id: account, capes };
+  state.wardrobe = { id: account, capes, failure: null };
   Object.assign(state.skins, { cape: capeImage, current });
 }
 
+// A wardrobe that cannot be read shows why in place of the capes (the
+// failure is also passed on to be shown as a toast); the next load asks again.
 export async function loadCloset() {
-  if (state.wardrobe.id !== state.accounts.active) {
-    state.wardrobe = { id: null, capes: null };
+  if (state.wardrobe.id !== state.accounts.active || state.wardrobe.failure) {
+    state.wardrobe = { id: null, capes: null, failure: null };
     Object.assign(state.skins, { current: null, cape: null });
   }
   await loadSaved();
@@ -131,9 +133,16 @@ export async function loadCloset() {
   const classics = loadClassics().then(redraw);
   // The default skins may fail on their own; the wardrobe still loads first.
   classics.catch(() => {});
-  if (state.accounts.active) {
-    await loadWardrobe(api.wardrobe);
-    redraw();
+  const account = state.accounts.active;
+  if (account) {
+    try {
+      await loadWardrobe(api.wardrobe);
+    } catch (error) {
+      if (state.accounts.active === account) state.wardrobe = { id: account, capes: null, failure: error };
+      throw error;
+    } finally {
+      redraw();
+    }
   }
   await classics;
 }

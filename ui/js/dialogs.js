@@ -6,8 +6,9 @@
 // function answers from it; handled forms carry data-form and are submitted
 // to the form handlers, which close the dialog when their work succeeds.
 import { api, captureUrl } from './api.js';
+import { errorCode, errorText } from './errors.js';
 import { html } from './html.js';
-import { bytes, dateTime, day, sentence, t } from './i18n.js';
+import { bytes, dateTime, day, isolate, sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { markdown } from './markdown.js';
 import { channelTag, loaders } from './parts.js';
@@ -217,7 +218,7 @@ export async function openImport() {
 
 const foundRow = (instance) => html`<label class="check">
   <input type="checkbox" name="path" value="${instance.path}">
-  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} <bdi>${instance.minecraft}</bdi></small></span>
+  <span class="text"><strong>${instance.name}</strong><small>${loaders[instance.loader] ?? loaders.vanilla} ${isolate(instance.minecraft)}</small></span>
 </label>`;
 
 export function openFound(launchers) {
@@ -387,6 +388,9 @@ export function openViewer(album, file) {
 
 export const closeViewer = () => viewer().close();
 
+// A message already on screen is not shown twice: a failure met on every
+// visit of a page would otherwise fill the stack with one text. An ordinary
+// one shown again stays its full time from now.
 export function toast(text, { detail = '', error = false } = {}) {
   const stack = document.getElementById('toasts');
   const item = document.createElement('div');
@@ -396,6 +400,14 @@ export function toast(text, { detail = '', error = false } = {}) {
       ${detail && html`<details><summary>${t('technical')}</summary><pre>${detail}</pre></details>`}
     </div>
     <button type="button" class="button quiet round" aria-label="${t('dismiss')}">${icon('close')}</button>`.text;
+  // A long message is cut after a few lines; the whole of it is the tooltip.
+  const message = item.querySelector('p');
+  message.title = message.textContent;
+  const shown = [...stack.children].find((other) => other.className === item.className && other.innerHTML === item.innerHTML);
+  if (shown) {
+    if (!error) expireLater(shown);
+    return;
+  }
   // Dismissal is wired here, not through the action tables: a toast outlives
   // every redraw and the button belongs to this one toast only.
   item.querySelector('button').addEventListener('click', () => item.remove());
@@ -404,18 +416,22 @@ export function toast(text, { detail = '', error = false } = {}) {
   // Showing the popover anew lifts the stack above dialogs opened since.
   if (stack.matches(':popover-open')) stack.hidePopover();
   stack.showPopover();
-  if (!error) setTimeout(() => item.remove(), TOAST_MS);
+  if (!error) expireLater(item);
 }
 
-export const errorCode = (error) =>
-  error !== null && typeof error === 'object' && typeof error.code === 'string' ? error.code : null;
+const expiries = new WeakMap();
+
+function expireLater(item) {
+  clearTimeout(expiries.get(item));
+  expiries.set(item, setTimeout(() => item.remove(), TOAST_MS));
+}
+
+export { errorCode } from './errors.js';
 
 // The text and detail an error toast shows for a thrown value.
 export function errorMessage(error) {
   const code = errorCode(error);
-  const key = `errors.${code}`;
-  const found = code !== null && t(key) !== key;
-  const text = found ? t(key) : t('errors.unknown');
+  const text = errorText(error);
   let detail = '';
   if (!(code !== null && (selfExplanatory.has(code) || code.startsWith('cloud.')))) {
     if (error?.detail) detail = String(error.detail);

@@ -51,11 +51,28 @@ function fill(path, values, word, value) {
 
 export const t = (path, values = {}) => fill(path, values, String, String);
 
-// The same text as markup whose values are isolated from the words around
-// them: a name holding a direction override (U+202E, say) turns itself
-// around, never the page's own words after it.
-export const sentence = (path, values = {}) =>
-  new Markup(fill(path, values, escapeHtml, (given) => `<bdi>${escapeHtml(given)}</bdi>`));
+const ISOLATES = new Set(['\u2066', '\u2067', '\u2068']);
+const POP_ISOLATE = '\u2069';
+
+// An isolate opened inside a value and never closed would run on past the
+// value's own element to the end of the line (WebKit ends overrides and
+// embeddings there, not isolates): each is closed where the value ends.
+function closeIsolates(text) {
+  let open = 0;
+  for (const character of text) {
+    if (ISOLATES.has(character)) open += 1;
+    else if (character === POP_ISOLATE && open > 0) open -= 1;
+  }
+  return text + POP_ISOLATE.repeat(open);
+}
+
+// A value from outside set apart from the page's words around it: a name
+// holding a direction override (U+202E, say) or an isolate it never closes
+// turns itself around, never the words before or after it.
+export const isolate = (value) => new Markup(`<bdi>${escapeHtml(closeIsolates(String(value)))}</bdi>`);
+
+// The text as markup with each value isolated.
+export const sentence = (path, values = {}) => new Markup(fill(path, values, escapeHtml, (given) => isolate(given).text));
 
 const spans = [
   ['year', 31_536_000],

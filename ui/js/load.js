@@ -69,11 +69,21 @@ export async function loadContent(instance) {
   api.contentUpdates(instance.id).then((list) => show({ updates: byFile(list) }), quiet);
 }
 
+// Contents that cannot be read show why in place of the list, never a
+// loading state that does not end nor the list of an earlier answer.
 async function loadRemote(instance) {
-  if (state.remote.id !== instance.id) state.remote = { id: instance.id, contents: null };
-  const contents = await api.remoteContents(instance.id);
+  if (state.remote.id !== instance.id) state.remote = { id: instance.id, contents: null, failure: null };
+  let contents = null;
+  try {
+    contents = await api.remoteContents(instance.id);
+  } catch (error) {
+    if (state.remote.id !== instance.id) throw error;
+    state.remote = { id: instance.id, contents: null, failure: error };
+    render();
+    throw error;
+  }
   if (state.remote.id !== instance.id) return;
-  state.remote.contents = contents;
+  state.remote = { id: instance.id, contents, failure: null };
   render();
 }
 
@@ -107,7 +117,7 @@ export async function loadShareable(id) {
 
 export async function accountChanged() {
   state.studio = { loaded: false, creator: null, shareable: { id: null, list: [] } };
-  state.remote = { id: null, contents: null };
+  state.remote = { id: null, contents: null, failure: null };
   render();
   await Promise.all([loadRoute(), loadStudio().catch(warn), syncLibrary()]);
 }

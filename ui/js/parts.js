@@ -2,7 +2,7 @@
 // the state that answers escaped markup; none has effects.
 import { themeUrl } from './api.js';
 import { cssUrl, html } from './html.js';
-import { ago, bytes, dateTime, gigabytes, sentence, t } from './i18n.js';
+import { ago, bytes, dateTime, gigabytes, isolate, sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { state } from './state.js';
 import { frameOf } from './theme.js';
@@ -45,7 +45,7 @@ export const played = (instance) =>
 
 // Versions and names from outside are isolated from the page's words around them.
 export const summary = (instance) =>
-  html`${loaderName(instance)} <bdi>${instance.minecraft}</bdi>${instance.remote && html` · ${sentence('by', { name: instance.remote.creator })}`}`;
+  html`${loaderName(instance)} ${isolate(instance.minecraft)}${instance.remote && html` · ${sentence('by', { name: instance.remote.creator })}`}`;
 
 // Skin pictures come from the game's texture host or are pictures the
 // program made itself; any other address is never put into a style.

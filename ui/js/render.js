@@ -2,7 +2,7 @@
 // back what the redraw took away: the focus, the caret and any form field
 // changed but not yet submitted.
 import { html, selectorValue } from './html.js';
-import { t } from './i18n.js';
+import { sentence, t } from './i18n.js';
 import { icon } from './icons.js';
 import { face, jobBar } from './parts.js';
 import { activeAccount, isCreator, state } from './state.js';
@@ -98,7 +98,7 @@ const navButton = (view, shape, current) =>
 function updateNotice() {
   if (state.jobs.has('update')) return jobBar('update');
   if (!state.update) return null;
-  return html`<button type="button" class="button primary" data-action="install-update">${icon('download')}${t('updateTo', state.update)}</button>`;
+  return html`<button type="button" class="button primary" data-action="install-update">${icon('download')}${sentence('updateTo', state.update)}</button>`;
 }
 
 function profileButton(current) {
@@ -206,11 +206,15 @@ function morph(target, source) {
 // What each region was last drawn from, and a watch on it: a region whose
 // markup is the same, that nothing else changed since and that holds no field
 // the user changed is left as it is, without parsing its markup again.
+// Changes made in an earlier task reach the watch's callback, not
+// takeRecords(), so the callback marks the region; those of this task are
+// still queued.
 const drawn = new Map();
+const touched = new Set();
 
 function unchanged(id, region, text) {
   const last = drawn.get(id);
-  if (!last || last.region !== region || last.text !== text) return false;
+  if (!last || last.region !== region || last.text !== text || touched.has(id)) return false;
   return last.watch.takeRecords().length === 0 && !holdsChangedField(region);
 }
 
@@ -224,11 +228,12 @@ function draw(id, markup) {
   let watch = last?.region === region ? last.watch : null;
   if (!watch) {
     last?.watch.disconnect();
-    watch = new MutationObserver(() => {});
+    watch = new MutationObserver(() => touched.add(id));
     watch.observe(region, { subtree: true, childList: true, attributes: true, characterData: true });
   }
   // The redraw's own changes are not someone else's.
   watch.takeRecords();
+  touched.delete(id);
   drawn.set(id, { region, text: markup.text, watch });
 }
 

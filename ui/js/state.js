@@ -18,9 +18,9 @@ export const state = {
   welcomeStep: 'language',
   route: { view: 'home', id: null, tab: 'content' },
   content: { id: null, kind: 'mod', items: [], updates: {}, search: null, busy: new Set() },
-  remote: { id: null, contents: null },
+  remote: { id: null, contents: null, failure: null },
   studio: { loaded: false, creator: null, shareable: { id: null, list: [] } },
-  wardrobe: { id: null, capes: null },
+  wardrobe: { id: null, capes: null, failure: null },
   skins: { list: [], classics: [], current: null, cape: null, selected: 'current', busy: false },
   update: null,
 };

@@ -5,8 +5,11 @@ import { icon } from '../icons.js';
 import { empty, face } from '../parts.js';
 import { state } from '../state.js';
 
+// A build without sign-in says so wherever it would offer one.
+export const signInPending = () => html`<p class="notice">${t('loginPending')}</p>`;
+
 export function signInControl(label = t('signInMicrosoft')) {
-  if (!state.loginConfigured) return html`<p class="notice">${t('loginPending')}</p>`;
+  if (!state.loginConfigured) return signInPending();
   if (state.signingIn) {
     return html`<div class="job sign-in-wait">
       <div class="job-line"><span class="job-text">${t('waitingBrowser')}</span>

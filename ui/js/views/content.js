@@ -1,6 +1,7 @@
 // The content tab of the instance view: the installed mods, resource packs
 // and shader packs with their updates and switches, the repository search,
 // and the read-only list of a joined instance.
+import { errorText } from '../errors.js';
 import { html } from '../html.js';
 import { bytes, compact, t } from '../i18n.js';
 import { icon } from '../icons.js';
@@ -107,7 +108,8 @@ export const modList = (mods) =>
   )}</div>`;
 
 export function remoteContentTab(instance) {
-  const { id, contents } = state.remote;
+  const { id, contents, failure } = state.remote;
+  if (id === instance.id && failure) return html`<p class="nothing failed">${errorText(failure)}</p>`;
   if (id !== instance.id || !contents) return html`<p class="nothing">${t('loading')}</p>`;
   return html`<section class="content-tab"><p>${bytes(contents.size)}</p>${modList(contents.mods ?? [])}</section>`;
 }

@@ -2,7 +2,7 @@
 // of their publications, the publications no copy here links to, and the gate
 // that asks for a creator key before any of it.
 import { html } from '../html.js';
-import { t } from '../i18n.js';
+import { isolate, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { empty, loaderName, roundButton, tile } from '../parts.js';
 import { publicationOf, state, visibleInstances } from '../state.js';
@@ -37,7 +37,7 @@ function localRow(instance) {
   const record = publicationOf(instance);
   return html`<div>
     ${tile(instance, 44)}
-    <span class="text"><strong>${instance.name}</strong><small>${loaderName(instance)} <bdi>${instance.minecraft}</bdi></small></span>
+    <span class="text"><strong>${instance.name}</strong><small>${loaderName(instance)} ${isolate(instance.minecraft)}</small></span>
     ${record && html`<small>${t('playerCount', { count: record.members })}</small>`}
     ${stateTag(record ? publicationState(record) : t('states.local'))}
     <button type="button" class="button" data-action="go" data-view="instance" data-id="${instance.id}" data-tab="publish">${record ? t('manage') : t('publish')}</button>
@@ -47,7 +47,7 @@ function localRow(instance) {
 function elsewhereRow(record) {
   return html`<div>
     <span class="tile" style="--size:44px" aria-hidden="true">${icon('box')}</span>
-    <span class="text"><strong>${record.title}</strong><small>${loaderName({ loader: { kind: record.loader } })} <bdi>${record.minecraft}</bdi></small></span>
+    <span class="text"><strong>${record.title}</strong><small>${loaderName({ loader: { kind: record.loader } })} ${isolate(record.minecraft)}</small></span>
     ${stateTag(publicationState(record))}
     ${roundButton('trash', `${t('remove')} ${record.title}`, html`data-action="remove-publication" data-id="${record.id}" data-name="${record.title}"`)}
   </div>`;

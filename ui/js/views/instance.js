@@ -1,7 +1,7 @@
 // The instance view: its head, its tabs and the options tab.
 import { themeUrl } from '../api.js';
 import { html } from '../html.js';
-import { dateTime, gigabytes, sentence, t } from '../i18n.js';
+import { dateTime, gigabytes, isolate, sentence, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { loaderName, memorySlider, played, playButton, row, tile } from '../parts.js';
 import { capturesOf, findInstance, isCreator, state } from '../state.js';
@@ -34,9 +34,9 @@ function heading(instance) {
 // Versions and names from outside are isolated from the page's words around them.
 function details(instance) {
   const version = instance.loader?.version;
-  const loader = version ? html`${loaderName(instance)} <bdi>${version}</bdi>` : loaderName(instance);
+  const loader = version ? html`${loaderName(instance)} ${isolate(version)}` : loaderName(instance);
   const last = instance.remote ? sentence('by', { name: instance.remote.creator }) : played(instance);
-  return html`Minecraft <bdi>${instance.minecraft}</bdi> · ${loader} · ${last}`;
+  return html`Minecraft ${isolate(instance.minecraft)} · ${loader} · ${last}`;
 }
 
 // The look tab's preview shows this same head, its banner moved by the pointer.
@@ -69,7 +69,7 @@ function optionsTab(instance) {
   </div>`;
   const ends = instance.remote?.ends;
   return html`<div class="panel">
-      ${!instance.remote && row(t('versionAndLoader'), html`<span class="inline"><span>${loaderName(instance)} ${instance.minecraft}</span>
+      ${!instance.remote && row(t('versionAndLoader'), html`<span class="inline"><span>${loaderName(instance)} ${isolate(instance.minecraft)}</span>
         <button type="button" class="button" data-action="change-version" data-id="${instance.id}" ${disabled}>${t('change')}</button></span>`)}
       ${row(t('memory'), memory)}
       ${ends && row(t('availableUntil'), html`<span>${dateTime(ends)}</span>`)}

@@ -5,6 +5,7 @@ import { t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { art, empty, jobBar, playButton, summary } from '../parts.js';
 import { activeAccount, isCreator, state, visibleInstances } from '../state.js';
+import { signInPending } from './accounts.js';
 
 export const createButtons = () => [
   html`<button type="button" class="button" data-action="open-import">${icon('folder')}${t('import')}</button>`,
@@ -26,7 +27,7 @@ function codePage() {
       <button type="submit" class="button primary large" ${waiting && html`disabled`}>${t('enter')}</button>
       ${waiting
         ? html`<p class="inline">${t('waitingBrowser')}<button type="button" class="link" data-action="cancel" data-id="sign-in">${t('cancel')}</button></p>`
-        : !activeAccount() && html`<p>${t('enterCodeSignIn')}</p>`}
+        : !activeAccount() && (state.loginConfigured ? html`<p>${t('enterCodeSignIn')}</p>` : signInPending())}
     </form>
   </div>`;
 }

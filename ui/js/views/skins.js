@@ -1,6 +1,7 @@
 // The skins page: the 3D view of the chosen skin, the shelf of skins and the
 // shelf of capes.
 import { allSkins, chosenSkin } from '../closet.js';
+import { errorText } from '../errors.js';
 import { cssUrl, html } from '../html.js';
 import { t } from '../i18n.js';
 import { icon } from '../icons.js';
@@ -34,9 +35,10 @@ function shelf(chosen) {
 }
 
 function capes(signedIn) {
-  const { capes: owned } = state.wardrobe;
+  const { capes: owned, failure } = state.wardrobe;
   const { busy } = state.skins;
   if (!signedIn) return html`<div class="inline"><p class="value">${t('capesSignIn')}</p>${signInControl()}</div>`;
+  if (failure) return html`<p class="value failed">${errorText(failure)}</p>`;
   if (owned === null) return html`<p class="value">${t('loading')}</p>`;
   if (owned.length === 0) return html`<p class="value">${t('noCapes')}</p>`;
   const none = !owned.some((cape) => cape.active);
