@@ -127,7 +127,7 @@ TEST(CloudEndToEndTest, APlayerJoinsByCodeInstallsAndPlaysAndTheInstanceLeavesWh
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
 
   // A player without an account types the code: the page signs in first.
-  type_into(*session, "form[data-form=join] input[name=code]", kAccessCode);
+  ASSERT_TRUE(type_into(*session, "form[data-form=join] input[name=code]", kAccessCode));
   ASSERT_TRUE(session->click("form[data-form=join] button[type=submit]"));
   // The install preview of the joined instance, with what it will download.
   const auto preview = wait_for(*session,
@@ -235,7 +235,7 @@ TEST(CloudEndToEndTest, ACreatorRedeemsAKeyPublishesOneFolderAddsACodeAndAllowsA
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
 
   // The key typed where a code goes makes the player a creator.
-  type_into(*session, "form[data-form=join] input[name=code]", "ABCD-EFGH-IJKL-MNOP");
+  ASSERT_TRUE(type_into(*session, "form[data-form=join] input[name=code]", "ABCD-EFGH-IJKL-MNOP"));
   ASSERT_TRUE(session->click("form[data-form=join] button[type=submit]"));
   EXPECT_EQ(wait_for(*session, "return document.querySelector('#view .page-head h1')?.textContent ?? null"),
             "Blocky");
@@ -262,11 +262,11 @@ TEST(CloudEndToEndTest, ACreatorRedeemsAKeyPublishesOneFolderAddsACodeAndAllowsA
       << session->execute("return " + kToasts).dump();
   EXPECT_EQ(session->execute("return " + kToasts).back(), "Published.");
 
-  type_into(*session, "form[data-form=add-code] input[name=maxUses]", "5");
+  ASSERT_TRUE(type_into(*session, "form[data-form=add-code] input[name=maxUses]", "5"));
   ASSERT_TRUE(session->click("form[data-form=add-code] button[type=submit]"));
   EXPECT_EQ(wait_for(*session, "return document.querySelector('.code-line .code')?.textContent ?? null"),
             "CODE-1");
-  type_into(*session, "form[data-form=allow] input[name=name]", "alex");
+  ASSERT_TRUE(type_into(*session, "form[data-form=allow] input[name=name]", "alex"));
   ASSERT_TRUE(session->click("form[data-form=allow] button[type=submit]"));
   EXPECT_EQ(
       wait_for(*session, "return document.querySelector('.allowed .players .tag')?.textContent ?? null"),

@@ -22,10 +22,16 @@ json wait_for(WebDriverSession& session, const std::string& script, int seconds)
   return value;
 }
 
-void type_into(WebDriverSession& session, const std::string& selector, const std::string& text) {
-  session.execute("const field = document.querySelector(" + json(selector).dump() + "); field.focus();" +
-                  "field.value = " + json(text).dump() +
-                  "; field.dispatchEvent(new Event('input', { bubbles: true })); return null;");
+::testing::AssertionResult type_into(WebDriverSession& session, const std::string& selector,
+                                     const std::string& text, std::chrono::milliseconds limit) {
+  const std::string script = "const field = document.querySelector(" + json(selector).dump() +
+                             "); if (!field) return null; field.focus(); field.value = " + json(text).dump() +
+                             "; field.dispatchEvent(new Event('input', { bubbles: true })); return true;";
+  json typed;
+  const bool done = eventually([&] { return (typed = session.execute(script)) == true; }, limit);
+  if (done) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no field \"" << selector << "\" to type into within " << limit.count()
+                                       << " ms: " << typed.dump();
 }
 
 std::string query_value(std::string_view query, std::string_view key) {

@@ -3,6 +3,7 @@
 // moves its outside services to loopback, a wait on the page, and the
 // desktop's browser that a sign-in opens.
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,8 +19,11 @@ namespace vantorel_test {
 // at most `seconds`; answers the last value.
 nlohmann::json wait_for(WebDriverSession& session, const std::string& script, int seconds = 20);
 
-// Types the text into the field as a user does: its value, then the input event.
-void type_into(WebDriverSession& session, const std::string& selector, const std::string& text);
+// Types the text into the field as a user does: its value, then the input
+// event. The field is waited for as WebDriverSession::click waits; a failure
+// names the selector.
+::testing::AssertionResult type_into(WebDriverSession& session, const std::string& selector,
+                                     const std::string& text, std::chrono::milliseconds limit = kElementWait);
 
 // The desktop's browser for the program of one test: a handler of http and
 // https addresses registered in `home` that fetches the page and follows its

@@ -6,9 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace vantorel_test {
 
 namespace {
+
+// The key under which the driver names an element it found.
+constexpr char kElementKey[] = "element-6066-11e4-a52e-4f735466cecf";
+constexpr std::chrono::milliseconds kRetryPause{100};
 
 int free_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -43,6 +49,15 @@ std::string decode_base64(const std::string& text) {
     }
   }
   return out;
+}
+
+// What the driver refused, from its answer; empty when it refused nothing.
+std::string refusal(const std::optional<nlohmann::json>& answer) {
+  if (!answer) return "no answer from the driver";
+  if (!answer->contains("value")) return "an answer without a value: " + answer->dump();
+  const auto& value = (*answer)["value"];
+  if (value.is_object() && value.contains("error")) return value.dump();
+  return {};
 }
 
 }  // namespace
@@ -111,16 +126,72 @@ nlohmann::json WebDriverSession::execute(const std::string& script) {
   return value;
 }
 
-bool WebDriverSession::click(const std::string& selector) {
+std::optional<nlohmann::json> WebDriverSession::element(const std::string& selector,
+                                                        std::chrono::steady_clock::time_point deadline,
+                                                        std::string& problem) {
   const nlohmann::json find = {{"using", "css selector"}, {"value", selector}};
-  auto found = request("POST", "/session/" + session_ + "/element", find, 30);
-  if (!found || !found->contains("value") || !(*found)["value"].is_object()) return false;
-  const auto& element = (*found)["value"];
-  if (element.contains("error") || element.empty()) return false;
-  const std::string id = element.begin().value().get<std::string>();
-  auto clicked =
-      request("POST", "/session/" + session_ + "/element/" + id + "/click", nlohmann::json::object(), 30);
-  return clicked && !((*clicked)["value"].is_object() && (*clicked)["value"].contains("error"));
+  while (true) {
+    const auto found = request("POST", "/session/" + session_ + "/element", find, 30);
+    problem = refusal(found);
+    if (problem.empty()) {
+      const auto& value = (*found)["value"];
+      if (value.is_object() && value.contains(kElementKey)) return value;
+      problem = "an answer without an element: " + found->dump();
+    }
+    if (!found || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+::testing::AssertionResult WebDriverSession::click(const std::string& selector, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string problem;
+  while (const auto found = element(selector, deadline, problem)) {
+    const auto id = (*found)[kElementKey].get<std::string>();
+    const auto clicked =
+        request("POST", "/session/" + session_ + "/element/" + id + "/click", nlohmann::json::object(), 30);
+    problem = refusal(clicked);
+    if (problem.empty()) return ::testing::AssertionSuccess();
+    // A click without an answer may have been made: another could be a second one.
+    if (!clicked || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+  return ::testing::AssertionFailure() << "no click on \"" << selector << "\" within " << limit.count()
+                                       << " ms: " << problem;
+}
+
+::testing::AssertionResult WebDriverSession::pointer_clicks(const std::string& selector, int count,
+                                                            std::chrono::milliseconds gap,
+                                                            std::chrono::milliseconds limit) {
+  std::string problem;
+  const auto found = element(selector, std::chrono::steady_clock::now() + limit, problem);
+  if (!found) {
+    return ::testing::AssertionFailure() << "no element \"" << selector << "\" within " << limit.count()
+                                         << " ms: " << problem;
+  }
+  // Pointer actions do not scroll, as a click does.
+  const nlohmann::json scroll = {{"script", "arguments[0].scrollIntoView({ block: 'nearest' }); return null;"},
+                                 {"args", nlohmann::json::array({*found})}};
+  request("POST", "/session/" + session_ + "/execute/sync", scroll, 30);
+  nlohmann::json move = {{"type", "pointerMove"}, {"duration", 0}, {"x", 0}, {"y", 0}};
+  move["origin"] = *found;
+  nlohmann::json steps = nlohmann::json::array({move});
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) steps.push_back({{"type", "pause"}, {"duration", gap.count()}});
+    steps.push_back({{"type", "pointerDown"}, {"button", 0}});
+    steps.push_back({{"type", "pointerUp"}, {"button", 0}});
+  }
+  nlohmann::json mouse = {{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}}};
+  mouse["actions"] = steps;
+  nlohmann::json body;
+  body["actions"] = nlohmann::json::array({mouse});
+  const auto done = request("POST", "/session/" + session_ + "/actions", body, 30);
+  problem = refusal(done);
+  request("DELETE", "/session/" + session_ + "/actions", std::nullopt, 30);
+  if (!problem.empty()) {
+    return ::testing::AssertionFailure() << "the pointer did not click \"" << selector << "\": " << problem;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 bool WebDriverSession::resize(int width, int height) {

@@ -16,7 +16,7 @@ import { lookActions, lookChanges, lookInputs } from './look.js';
 import { loaders } from './parts.js';
 import { render } from './render.js';
 import { FABRIC_API } from './views/content.js';
-import { activeAccount, capturesOf, findInstance, isCreator, publicationOf, state } from './state.js';
+import { activeAccount, capturesOf, findInstance, isCreator, publicationOf, state, switchKey } from './state.js';
 
 export { seconds } from './i18n.js';
 
@@ -85,6 +85,34 @@ async function working(key, work) {
     if (state.content.id === id && instance) await loadContent(instance);
     else render();
   }
+}
+
+// A switch clicked while its file is being switched changes only the state
+// asked for, which the switch shows at once. One request runs at a time; after
+// each answer the file is switched again while the disk holds another state
+// than the last one asked, so a repeated click never repeats a request.
+async function toggleContent(file, on) {
+  const { id, kind } = state.content;
+  const key = switchKey(id, kind, file);
+  const running = state.switching.has(key);
+  state.switching.set(key, on);
+  if (running) return render();
+  // The switch showed the state on disk, and the click asked for the other.
+  let disk = !on;
+  await working(file, async (at) => {
+    try {
+      while (state.switching.get(key) !== disk) {
+        const wanted = state.switching.get(key);
+        await api.toggleContent(at, kind, file, wanted);
+        disk = wanted;
+      }
+    } finally {
+      state.switching.delete(key);
+      // Until the list is read again, the switch shows what the answers said.
+      const item = state.content.id === id ? state.content.items.find((i) => i.kind === kind && i.file === file) : null;
+      if (item) item.enabled = disk;
+    }
+  });
 }
 
 export async function addFiles(files) {
@@ -462,11 +490,7 @@ export const changes = {
     syncLibrary();
   },
   presence: (box) => saveSettings({ presence: box.checked }),
-  'toggle-content': (box) => {
-    const { kind } = state.content;
-    const { file } = box.dataset;
-    return working(file, (id) => api.toggleContent(id, kind, file, box.checked));
-  },
+  'toggle-content': (box) => toggleContent(box.dataset.file, box.checked),
   live: (box) => changePublication(api.editPublication(box.dataset.id, { state: box.checked ? 'live' : 'draft' })),
   ...lookChanges,
 };

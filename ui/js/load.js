@@ -51,18 +51,34 @@ export async function refreshAlbums() {
   render();
 }
 
+// Each load of the content list supersedes the ones before it: a late answer
+// to an earlier load (an identification still running, say) never draws its
+// rows over a newer list or over a failure.
+let contentLoads = 0;
+
 export async function loadContent(instance) {
   const { content } = state;
   if (content.id !== instance.id) {
     Object.assign(content, { id: instance.id, kind: kindsOf(instance)[0], items: [], updates: {}, search: null });
+    // The view was drawn before this reset, with the list of the instance shown before.
+    render();
   }
+  const load = ++contentLoads;
   const show = (changes) => {
-    if (state.content.id !== instance.id) return;
+    if (state.content.id !== instance.id || load !== contentLoads) return;
     Object.assign(state.content, changes);
     render();
   };
-  show({ items: await api.content(instance.id) });
-  if (state.content.items.length === 0) return;
+  let items;
+  try {
+    items = await api.content(instance.id);
+  } catch (error) {
+    // A list that cannot be read shows no rows, whichever list was shown before.
+    show({ items: [], updates: {} });
+    throw error;
+  }
+  show({ items });
+  if (items.length === 0 || load !== contentLoads) return;
   api.identifyContent(instance.id).then((items) => show({ items }), quiet);
   // The page keeps updates as file name -> newer version number.
   const byFile = (list) => Object.fromEntries((list ?? []).map((update) => [update.file, update.version]));

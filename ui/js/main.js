@@ -2,6 +2,7 @@
 // always ends by showing the window.
 import { actions, addFiles, changes, forms, importFrom, inputs, onFocus } from './actions.js';
 import { api, appWindow, listen } from './api.js';
+import { repeatedRemoval } from './clicks.js';
 import { showError } from './dialogs.js';
 import { html } from './html.js';
 import { gigabytes, setLanguage, systemLanguage } from './i18n.js';
@@ -34,7 +35,7 @@ document.addEventListener(
   'click',
   guarded(async (event) => {
     const target = event.target instanceof Element ? event.target.closest('[data-action]') : null;
-    if (!target) return;
+    if (repeatedRemoval(target?.dataset.action ?? null, event) || !target) return;
     const name = target.dataset.action;
     if (!Object.hasOwn(actions, name)) throw new Error(`no action named ${name}`);
     await actions[name]({ ...target.dataset });

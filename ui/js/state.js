@@ -18,6 +18,8 @@ export const state = {
   welcomeStep: 'language',
   route: { view: 'home', id: null, tab: 'content' },
   content: { id: null, kind: 'mod', items: [], updates: {}, search: null, busy: new Set() },
+  // The state last asked of each content file being switched, by switchKey.
+  switching: new Map(),
   remote: { id: null, contents: null, failure: null },
   studio: { loaded: false, creator: null, shareable: { id: null, list: [] } },
   wardrobe: { id: null, capes: null, failure: null },
@@ -37,6 +39,15 @@ export const visibleInstances = (s = state) =>
 export const findInstance = (id, s = state) => visibleInstances(s).find((i) => i.id === id) ?? null;
 
 export const mainInstance = (s = state) => visibleInstances(s)[0] ?? null;
+
+export const switchKey = (id, kind, file) => JSON.stringify([id, kind, file]);
+
+// What a content item's switch shows: while its file is being switched, the
+// state last asked for; otherwise the state on disk.
+export function switchedOn(item, s = state) {
+  const key = switchKey(s.content.id, item.kind, item.file);
+  return s.switching.has(key) ? s.switching.get(key) : item.enabled;
+}
 
 export const capturesOf = (album, s = state) => s.albums.find((a) => a.id === album)?.captures ?? [];
 

@@ -6,7 +6,7 @@ import { html } from '../html.js';
 import { bytes, compact, t } from '../i18n.js';
 import { icon } from '../icons.js';
 import { channelTag, segmented, switcher } from '../parts.js';
-import { state } from '../state.js';
+import { state, switchedOn } from '../state.js';
 
 export const FABRIC_API = 'P7dR8mSH';
 
@@ -54,7 +54,7 @@ function itemRow(item) {
     ${item.held && html`<span class="tag">${t('held')}</span>`}
     ${newer !== null && html`<button type="button" class="button" data-action="update-one" data-file="${item.file}" title="${newer}" ${updating && html`disabled`}>${t('update')}</button>`}
     ${item.project && html`<button type="button" class="button quiet" data-action="releases" data-file="${item.file}" ${updating && html`disabled`}>${t('releases')}</button>`}
-    ${switcher({ on: item.enabled, change: 'toggle-content', label: item.title, file: item.file })}
+    ${switcher({ on: switchedOn(item), change: 'toggle-content', label: item.title, file: item.file })}
     <button type="button" class="button quiet round" data-action="remove-content" data-file="${item.file}" aria-label="${t('remove')} ${item.title}">${icon('trash')}</button>
   </div>`;
 }
