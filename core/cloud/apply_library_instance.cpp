@@ -10,6 +10,7 @@
 #include "core/instances/instance_changes.h"
 #include "core/instances/instance_names.h"
 #include "core/instances/instance_store.h"
+#include "core/net/digest.h"
 #include "core/net/download.h"
 #include "core/text/hex_digits.h"
 #include "core/text/random_uuid.h"
@@ -40,7 +41,7 @@ void remove_quietly(const fs::path& path) {
   fs::remove(path, ec);
 }
 
-// The stored name of one picture, fetched when no file of its hash is there
+// The stored name of one picture, fetched when no file of its hash holds it
 // yet; none when it cannot be had. Only a stop is passed on as a failure.
 Result<std::optional<std::string>> fetch_picture(const Launcher& launcher, const fs::path& folder,
                                                  const RemoteImage& image, std::stop_token stop) {
@@ -48,7 +49,9 @@ Result<std::optional<std::string>> fetch_picture(const Launcher& launcher, const
   if (!is_lower_hex(image.hash, kSha256Digits)) return none;
   for (const std::string_view extension : kPictureExtensions) {
     std::string name = image.hash + "." + std::string(extension);
-    if (path_exists(folder / name)) return std::optional<std::string>(std::move(name));
+    // The name is the picture's digest; a file that a power loss left empty
+    // or torn under it is fetched again.
+    if (file_has_hash(folder / name, image.hash)) return std::optional<std::string>(std::move(name));
   }
   // A name of its own, so that nothing else ever writes or reads this file.
   auto unique = random_uuid_hex();
@@ -68,12 +71,18 @@ Result<std::optional<std::string>> fetch_picture(const Launcher& launcher, const
     return none;
   }
   std::string name = image.hash + "." + std::string(*extension);
+  // On the disk whole, under its name, before a record can name it.
+  if (!sync_file(temporary)) {
+    remove_quietly(temporary);
+    return none;
+  }
   std::error_code ec;
   fs::rename(temporary, folder / name, ec);
   if (ec) {
     remove_quietly(temporary);
     return none;
   }
+  if (!sync_folder(folder)) return none;
   change_step("picture stored");
   return std::optional<std::string>(std::move(name));
 }

@@ -16,7 +16,10 @@ namespace launcher_core {
 
 // `existing` names the local instance to refresh (only its id is used; the
 // record is read again from disk), or none to make a new one. A picture that
-// cannot be had leaves its slot empty without failing. The instance is saved
+// cannot be had leaves its slot empty without failing. A picture already in
+// the theme folder is taken only when its bytes have the digest that is its
+// name; a fetched one is flushed to the disk, with its folder, before the
+// record that names it is saved. The instance is saved
 // before pictures it no longer names are removed, and a new instance whose
 // save fails leaves no folder behind. Applies to one instance never overlap.
 Result<Instance> apply_library_instance(const Launcher& launcher, const RemoteInstance& remote,

@@ -113,13 +113,25 @@ Status replace_file(const fs::path& target, const fs::path& temp, std::string_vi
   return {};
 }
 
-Status sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+Status sync_path(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return fail_errno(errno);
   Status synced;
   if (::fsync(fd) != 0) synced = fail_errno(errno);
   ::close(fd);
   return synced;
+}
+
+}  // namespace
+
+Status sync_folder(const fs::path& folder) {
+  return sync_path(folder, O_DIRECTORY);
+}
+
+Status sync_file(const fs::path& file) {
+  return sync_path(file, O_NOFOLLOW);
 }
 
 PathLock::PathLock(const fs::path& path) : mutex_(mutex_for(path)), lock_(*mutex_) {}

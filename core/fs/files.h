@@ -43,6 +43,10 @@ Status replace_file(const fs::path& target, const fs::path& temp, std::string_vi
 // Flushes a folder's entries (names made, renamed or removed) to the disk.
 Status sync_folder(const fs::path& folder);
 
+// Flushes the bytes of a file written by other means (a download, say) to
+// the disk; a link at its name is refused.
+Status sync_file(const fs::path& file);
+
 // Saves a whole JSON file: parent folders created, two-space pretty JSON with
 // no final newline, written beside the target and renamed onto it. Saves of
 // one path within the process never overlap.

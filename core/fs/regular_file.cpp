@@ -39,11 +39,11 @@ Result<RegularFile> open_regular_at(int folder, const char* name, int flags,
   return RegularFile{std::move(fd), static_cast<std::uint64_t>(info.st_size)};
 }
 
+}  // namespace
+
 bool plain_name(const std::filesystem::path& name) {
   return !name.empty() && name != "." && name != ".." && name.native().find('/') == std::string::npos;
 }
-
-}  // namespace
 
 Result<RegularFile> open_regular_file(const std::filesystem::path& path, LastLink last) {
   return open_regular_at(AT_FDCWD, path.c_str(), last == LastLink::Refused ? O_NOFOLLOW : 0, path);

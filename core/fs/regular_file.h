@@ -18,6 +18,9 @@ struct RegularFile {
   std::uint64_t size = 0;
 };
 
+// One name inside a folder: not empty, not "." or "..", without "/".
+bool plain_name(const std::filesystem::path& name);
+
 // Whether a symbolic link under the path's last name is followed. Folders on
 // the way are followed either way.
 enum class LastLink { Refused, Followed };

@@ -30,24 +30,26 @@ Ordered kept_album_to_json(const KeptAlbum& album) {
   return o;
 }
 
-std::vector<Capture> list_captures(const fs::path& folder) {
+std::vector<Capture> list_captures(const OpenedFolder& folder) {
   std::vector<Capture> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return out;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
+  for (std::string& name : folder.names()) {
     if (!is_valid_utf8(name) || !is_png_name(name)) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtim.tv_sec < 0) continue;
-    out.push_back(Capture{name, static_cast<std::uint64_t>(st.st_mtim.tv_sec)});
+    const auto st = folder.entry_status(name);
+    if (!st || !S_ISREG(st->st_mode) || st->st_mtim.tv_sec < 0) continue;
+    out.push_back(Capture{std::move(name), static_cast<std::uint64_t>(st->st_mtim.tv_sec)});
   }
   std::sort(out.begin(), out.end(), [](const Capture& a, const Capture& b) {
     if (a.taken != b.taken) return a.taken > b.taken;
     return a.file > b.file;
   });
   return out;
+}
+
+std::vector<Capture> list_captures(const fs::path& folder) {
+  // Only listed here, so a screenshots folder the player made a link is followed.
+  auto opened = OpenedFolder::open(folder, LastLink::Followed);
+  if (!opened) return {};
+  return list_captures(*opened);
 }
 
 Result<std::vector<Album>> list_albums(const fs::path& data) {

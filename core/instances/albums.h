@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/fs/opened_folder.h"
 
 namespace launcher_core {
 
@@ -39,8 +40,11 @@ struct Album {
 
 // The screenshots of a folder, newest first, equal times by file name
 // descending. Only PNG-named regular files count (links are left out);
-// anything unreadable is skipped. A missing folder has none.
+// anything unreadable is skipped. A missing folder has none; the folder
+// itself may be a link.
 std::vector<Capture> list_captures(const std::filesystem::path& folder);
+// The same for a folder already open.
+std::vector<Capture> list_captures(const OpenedFolder& folder);
 
 // The instances' albums (newest instance first), then the kept albums in
 // folder order; an album without screenshots is left out.

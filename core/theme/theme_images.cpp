@@ -2,9 +2,9 @@
 
 #include <set>
 #include <system_error>
-#include <vector>
 
 #include "core/fs/files.h"
+#include "core/fs/opened_folder.h"
 #include "core/fs/paths.h"
 #include "core/images/picture.h"
 #include "core/instances/instance_store.h"
@@ -103,14 +103,11 @@ void remove_unnamed_pictures(const fs::path& folder, const Images& images) {
   for (const auto* name : {&images.background, &images.banner, &images.logo, &images.icon}) {
     if (*name) named.insert(**name);
   }
-  std::error_code ec;
-  std::vector<fs::path> unnamed;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!named.contains(utf8_lossy(it->path().filename().string()))) unnamed.push_back(it->path());
-  }
-  for (const fs::path& path : unnamed) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+  // A theme folder that is a link leads to a folder of the player's own.
+  auto opened = OpenedFolder::open(folder);
+  if (!opened) return;
+  for (const std::string& name : opened->names()) {
+    if (!named.contains(utf8_lossy(name))) (void)opened->remove(name);
   }
 }
 

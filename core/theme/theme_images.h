@@ -42,7 +42,9 @@ Status set_theme_image(const std::filesystem::path& data, std::string_view id, I
 
 // Removes every entry of a theme folder that the images do not name: the
 // previous look's pictures, pictures of other slots, files put there by hand,
-// and what an interrupted change left. Nothing outside the folder is touched.
+// and what an interrupted change left. Nothing outside the folder is touched:
+// a link in it goes as a link, and a folder that is itself a link is left as
+// it is. Folders in it stay.
 void remove_unnamed_pictures(const std::filesystem::path& folder, const Images& images);
 
 // The same for the theme folder of every listed instance and its look: a

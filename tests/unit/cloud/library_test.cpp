@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "core/net/digest.h"
 #include "tests/support/fake_game_process.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/flush_log.h"
+#include "tests/support/folder_contents.h"
 #include "tests/support/killed_at_step.h"
 #include "tests/support/sample_instance.h"
 #include "tests/support/test_pictures.h"
@@ -65,6 +68,14 @@ class LibraryTest : public ::testing::Test {
   }
   Result<LibraryChanges> sync(const InstanceBusy& busy = {}) {
     return on_own_thread([&] { return sync_library(fixture.launcher(), fixture.services(), busy); });
+  }
+
+  // Every sync lists r1 alone, its icon the PNG picture.
+  void lists_mine_with_icon() {
+    const std::string images = R"({"icon":)" + picture("icon", png) + "}";
+    fixture.cloud.on("/api/library", Answer::json(R"({"instances":[)" +
+                                                  remote_instance_json("r1", "Mine", "available", images) +
+                                                  R"(],"removed":[]})"));
   }
 
   const fs::path& data() const { return fixture.data_dir(); }
@@ -170,6 +181,115 @@ TEST_F(LibraryTest, TwoAppliesAtOnceBothEndWithThePicture) {
   }
   EXPECT_EQ(theme_files("mine"), std::vector<std::string>{sha256_of(png) + ".png"});
   EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, sha256_of(png) + ".png");
+}
+
+// A power loss keeps whatever reached the disk; a record that did can name
+// only a picture that did too.
+TEST_F(LibraryTest, APictureAndItsFolderReachTheDiskBeforeTheRecordThatNamesIt) {
+  const std::string images = R"({"icon":)" + picture("icon", png) + "}";
+  auto value = json::parse(remote_instance_json("r1", "Sky", "available", images));
+  const RemoteInstance remote = read_remote_instance(*value).value();
+  const Instance mine = linked("mine", "r1", kPlayerId, 5);
+  for (const std::optional<Instance>& existing : {std::optional<Instance>(), std::optional<Instance>(mine)}) {
+    SCOPED_TRACE(existing ? "an instance refreshed" : "a new instance");
+    FlushLog flushes;
+    auto applied = on_own_thread(
+        [&] { return apply_library_instance(fixture.launcher(), remote, kPlayerId, existing); });
+    ASSERT_TRUE(applied) << applied.error().message();
+    ASSERT_EQ(applied->theme.images.icon, sha256_of(png) + ".png");
+    const fs::path folder = data() / "instances" / applied->id;
+    const auto record = flushes.first_flush_of(identity_of(folder / "instance.json"));
+    const auto picture = flushes.first_flush_of(identity_of(folder / "theme" / *applied->theme.images.icon));
+    const auto theme = flushes.first_flush_of(identity_of(folder / "theme"));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(picture) << "the picture is never flushed";
+    ASSERT_TRUE(theme) << "the theme folder is never flushed";
+    EXPECT_LT(*picture, *record);
+    EXPECT_LT(*theme, *record);
+  }
+}
+
+// What a power loss left under a picture's name, which is its digest, is
+// taken only when it has that digest; anything else is fetched again.
+TEST_F(LibraryTest, AKeptPictureWithoutItsDigestIsFetchedAgain) {
+  const std::string hash = sha256_of(png);
+  struct Case {
+    const char* what;
+    std::string extension;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"an empty file", "png", ""},
+      {"a picture cut short", "png", png.substr(0, png.size() / 2)},
+      {"another picture", "png", jpeg},
+      {"an empty file under another kind's name", "jpg", ""},
+  };
+  lists_mine_with_icon();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data() / "instances");
+    Instance mine = linked("mine", "r1", kPlayerId, 5);
+    mine.theme.images.icon = hash + "." + c.extension;
+    ASSERT_TRUE(save_instance(data(), mine));
+    write_text(data() / "instances/mine/theme" / (hash + "." + c.extension), c.bytes);
+
+    const std::size_t asked = fixture.cloud.count("/pictures/icon");
+    auto synced = sync();
+    ASSERT_TRUE(synced) << synced.error().message();
+    EXPECT_EQ(fixture.cloud.count("/pictures/icon"), asked + 1);
+    EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, hash + ".png");
+    EXPECT_EQ(theme_files("mine"), std::vector<std::string>{hash + ".png"});
+    EXPECT_EQ(read_text(data() / "instances/mine/theme" / (hash + ".png")), png);
+    // Whole now, it is kept.
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(fixture.cloud.count("/pictures/icon"), asked + 1);
+  }
+}
+
+// The sync's clean-up of a theme folder removes a link there as a link and
+// does not enter a theme folder that is one.
+TEST_F(LibraryTest, ASyncLeavesWhatALinkInTheThemeLeadsTo) {
+  const std::string hash = sha256_of(png);
+  struct Case {
+    const char* where;
+    std::function<void(const fs::path& theme, const fs::path& outside)> place;
+  };
+  const Case cases[] = {
+      {"the theme folder is a link to a wallpaper folder",
+       [&](const fs::path& theme, const fs::path& outside) {
+         write_text(outside / "wallpaper.jpg", "the player's wallpaper");
+         write_text(outside / (hash + ".png"), png);
+         write_text(outside / "more/deep.png", "deeper");
+         fs::create_directory_symlink(outside, theme);
+       }},
+      {"a picture in the theme folder is a link to a file",
+       [](const fs::path& theme, const fs::path& outside) {
+         write_text(outside / "wallpaper.jpg", "the player's wallpaper");
+         fs::create_directories(theme);
+         fs::create_symlink(outside / "wallpaper.jpg", theme / "old.jpg");
+       }},
+      {"an entry of the theme folder is a link to a folder",
+       [](const fs::path& theme, const fs::path& outside) {
+         write_text(outside / "wallpaper.jpg", "the player's wallpaper");
+         fs::create_directories(theme);
+         fs::create_directory_symlink(outside, theme / "pictures");
+       }},
+  };
+  lists_mine_with_icon();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir elsewhere;
+    const fs::path outside = elsewhere / "wallpapers";
+    fs::remove_all(data() / "instances");
+    linked("mine", "r1", kPlayerId, 5);
+    c.place(data() / "instances/mine/theme", outside);
+    const auto before = folder_contents(outside);
+
+    auto synced = sync();
+    ASSERT_TRUE(synced) << synced.error().message();
+    EXPECT_EQ(folder_contents(outside), before);
+    EXPECT_EQ(load_instance(data(), "mine").value().theme.images.icon, hash + ".png");
+  }
 }
 
 TEST_F(LibraryTest, AFailedSaveKeepsThePicturesTheInstanceStillNames) {
