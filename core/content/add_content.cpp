@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 
+#include "core/content/content_files_lock.h"
 #include "core/content/content_list.h"
 #include "core/content/content_store.h"
 #include "core/content/identify.h"
@@ -140,6 +141,8 @@ Status install_versions(const Launcher& launcher, std::string_view id, const std
     // keeps it as it stands unless that host was moved.
     const DownloadItem item{file.size, launcher.endpoints().route(file.url), game / content_folder(*kind) / name,
                             file.hashes.sha1};
+    // The download's last step renames onto a content file's name.
+    const ContentFilesLock files_lock(game);
     if (!is_file_current(item, true)) {
       std::atomic<std::uint64_t> received{0};
       LC_TRY(download_file(launcher.client(), item, received));

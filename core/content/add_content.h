@@ -45,8 +45,9 @@ Result<std::vector<modrinth::Version>> resolve_versions(const Launcher& launcher
                                                         const std::optional<std::string>& version,
                                                         ProjectSet& seen);
 
-// Downloads and records each version's primary file, one after another; a
-// failure keeps what was installed before it.
+// Downloads and records each version's primary file, one after another, each
+// under the instance's ContentFilesLock; a failure keeps what was installed
+// before it.
 Status install_versions(const Launcher& launcher, std::string_view id,
                         const std::vector<modrinth::Version>& versions);
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/content/add_content.h"
+#include "core/content/content_files_lock.h"
 #include "core/content/content_list.h"
 #include "core/content/content_store.h"
 #include "core/content/local_content.h"
@@ -176,6 +177,8 @@ Result<std::string> replace_content(const Launcher& launcher, std::string_view i
                                     std::string_view file, const Version& version) {
   LC_TRY_ASSIGN(const auto game, game_dir(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const std::string name, safe_segment(file));
+  // One change from the look at the old file to the new one's last rename.
+  const ContentFilesLock files_lock(game);
   struct stat st {};
   const bool enabled = ::lstat((game / content_folder(kind) / name).c_str(), &st) == 0;
   LC_TRY_ASSIGN(const modrinth::VersionFile primary, modrinth::primary_file(version));

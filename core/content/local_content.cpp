@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/content/content_files_lock.h"
 #include "core/content/content_store.h"
 #include "core/fs/files.h"
 #include "core/fs/paths.h"
@@ -50,6 +51,7 @@ Result<std::vector<std::string>> add_local_files(const Launcher& launcher, std::
                                                  const std::vector<fs::path>& paths) {
   LC_TRY(load_instance_for_change(launcher.data_dir(), id));
   LC_TRY_ASSIGN(const fs::path game, game_dir(launcher.data_dir(), id));
+  const ContentFilesLock files_lock(game);
   std::vector<std::string> rejected;
   for (const fs::path& path : paths) {
     const std::string name = utf8_lossy(path.filename().string());
@@ -80,6 +82,7 @@ Status set_enabled(const Launcher& launcher, std::string_view id, ContentKind ki
   const fs::path disabled = game / content_folder(kind) / disabled_name(name);
   const fs::path& from = on ? disabled : plain;
   const fs::path& to = on ? plain : disabled;
+  const ContentFilesLock files_lock(game);
   // A plain rename would replace the other copy when both forms exist, and a
   // check before it would leave a window for another toggle of the file.
   return rename_no_replace(from, to);
@@ -88,6 +91,9 @@ Status set_enabled(const Launcher& launcher, std::string_view id, ContentKind ki
 Status discard_content(const Launcher& launcher, std::string_view id, ContentKind kind,
                        std::string_view file) {
   LC_TRY(load_instance_for_change(launcher.data_dir(), id));
+  LC_TRY_ASSIGN(const fs::path game, game_dir(launcher.data_dir(), id));
+  // Held from the look at which form is there to its deletion.
+  const ContentFilesLock files_lock(game);
   LC_TRY_ASSIGN(const fs::path path, content_path(launcher, id, kind, file));
   if (::unlink(path.c_str()) != 0) return fail_errno(errno);
   LC_TRY_ASSIGN(const fs::path store_path, content_store_path(launcher, id));

@@ -1,7 +1,9 @@
 #pragma once
 // The content changes that need no network: adding files from the disk,
 // switching a file off and on (a ".disabled" suffix) and removing it. Each
-// refuses an instance whose game runs or that its creator manages.
+// refuses an instance whose game runs or that its creator manages, and each
+// changes the files under the instance's ContentFilesLock, so two changes of
+// one file at once end as the later one asks on every file system.
 
 #include <filesystem>
 #include <string>

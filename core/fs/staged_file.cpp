@@ -38,14 +38,18 @@ fs::path part_path(const fs::path& target) {
   return part;
 }
 
-StagedFile::StagedFile(fs::path target, int fd, std::string link)
-    : target_(std::move(target)), fd_(fd), link_(std::move(link)) {}
+StagedFile::StagedFile(fs::path target, int fd, std::string link, bool part_made)
+    : target_(std::move(target)), fd_(fd), link_(std::move(link)), part_made_(part_made) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)), link_(std::move(other.link_)) {}
+    : target_(std::move(other.target_)),
+      fd_(std::exchange(other.fd_, -1)),
+      link_(std::move(other.link_)),
+      part_made_(std::exchange(other.part_made_, false)) {}
 
 StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
+  if (part_made_) ::unlink(part_path(target_).c_str());
 }
 
 Result<StagedFile> StagedFile::create(const fs::path& target, Staging staging,
@@ -55,7 +59,7 @@ Result<StagedFile> StagedFile::create(const fs::path& target, Staging staging,
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
     if (unnamed >= 0) {
       std::string link = reachable_link(descriptor_links, unnamed);
-      if (!link.empty()) return StagedFile(target, unnamed, std::move(link));
+      if (!link.empty()) return StagedFile(target, unnamed, std::move(link), false);
       ::close(unnamed);
     }
   }
@@ -63,7 +67,7 @@ Result<StagedFile> StagedFile::create(const fs::path& target, Staging staging,
   // unwritable folder fails the named file below with its own error.
   const int named = ::open(part_path(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
   if (named < 0) return fail_errno(errno);
-  return StagedFile(target, named, {});
+  return StagedFile(target, named, {}, true);
 }
 
 Status StagedFile::write(std::string_view bytes) {
@@ -98,16 +102,19 @@ Status StagedFile::commit() {
     if (::linkat(AT_FDCWD, link_.c_str(), AT_FDCWD, part.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       return fail_errno(errno);
     }
+    part_made_ = true;
   }
   LC_TRY(close_file());
   if (::rename(part.c_str(), target_.c_str()) != 0) return fail_errno(errno);
+  part_made_ = false;
   return {};
 }
 
 Status StagedFile::discard() {
-  LC_TRY(close_file());
-  if (named() && ::unlink(part_path(target_).c_str()) != 0) return fail_errno(errno);
-  return {};
+  // The part goes even when the close fails: nothing will ever name it.
+  const Status closed = fd_ >= 0 ? close_file() : Status{};
+  if (std::exchange(part_made_, false) && ::unlink(part_path(target_).c_str()) != 0) return fail_errno(errno);
+  return closed;
 }
 
 }  // namespace launcher_core

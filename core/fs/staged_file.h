@@ -8,7 +8,8 @@
 // one change of its folder instead of two. Elsewhere it is written as
 // "<target>.part" (truncated if it is there) and renamed onto the target.
 // Either way a "<target>.part" of an earlier run is gone once the target is
-// committed.
+// committed, and a file that is never committed leaves nothing behind, unless
+// the process is killed while writing it.
 
 #include <filesystem>
 #include <string>
@@ -44,7 +45,8 @@ class StagedFile {
   StagedFile& operator=(StagedFile&&) = delete;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
-  // Closes without committing; a ".part" file stays for the next run to reuse.
+  // Drops the file unless it was committed: every way out of a failed write,
+  // a full disk's too, leaves no ".part" file taking room.
   ~StagedFile();
 
   Status write(std::string_view bytes);
@@ -54,7 +56,7 @@ class StagedFile {
   Status discard();
 
  private:
-  StagedFile(std::filesystem::path target, int fd, std::string link);
+  StagedFile(std::filesystem::path target, int fd, std::string link, bool part_made);
   bool named() const { return link_.empty(); }
   Status close_file();
 
@@ -63,6 +65,8 @@ class StagedFile {
   // The link through which the unnamed file gets its name; empty for a file
   // written as "<target>.part".
   std::string link_;
+  // A "<target>.part" of this file is on the disk.
+  bool part_made_;
 };
 
 }  // namespace launcher_core

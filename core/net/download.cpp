@@ -170,7 +170,7 @@ class TransferRun {
   // Body bytes received by all transfers together.
   std::uint64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
-  // Stops what still runs and waits for the workers; their temporary files stay.
+  // Stops what still runs and waits for the workers; what they had written goes.
   ~TransferRun() {
     transfers_stop_.request_stop();
     workers_.clear();

@@ -35,6 +35,14 @@ std::string read_text(const std::filesystem::path& path) {
   return ss.str();
 }
 
+std::set<std::string> entry_names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::filesystem::path real_fixture(const std::string& relative) {
   const std::filesystem::path path = std::filesystem::path(VANTOREL_REAL_FIXTURES_DIR) / relative;
   if (!std::filesystem::exists(path)) stop_test("missing real fixture " + path.string());

@@ -2,6 +2,7 @@
 // A fresh folder for one test, removed afterwards.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace vantorel_test {
@@ -22,6 +23,8 @@ class TempDir {
 // Writes a whole file, creating its folders.
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
+// The names of the folder's entries, links not followed.
+std::set<std::string> entry_names(const std::filesystem::path& folder);
 // A file of the real documents kept under tests/fixtures/real ("" gives the
 // folder itself). A missing one stops the test with a failure naming its path.
 std::filesystem::path real_fixture(const std::string& relative);

@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <latch>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "core/content/content_list.h"
+#include "core/fs/change_steps.h"
 #include "tests/support/killed_at_step.h"
+#include "tests/support/lock_waiter.h"
 #include "tests/support/refused_no_replace.h"
 #include "tests/unit/content/content_fixture.h"
 
 using namespace launcher_core;
 using vantorel_test::ContentFixture;
+using vantorel_test::entry_names;
 using vantorel_test::known;
 using vantorel_test::read_text;
 using vantorel_test::TempDir;
@@ -155,6 +162,78 @@ TEST(SetEnabled, TwoTogglesOfOneFileAtOnceNeverFindTheNameTaken) {
     ASSERT_EQ(refused.error(), LauncherError::io_errno(ENOENT)) << "round " << round;
     ASSERT_EQ(read_text(f.file("mods/a.jar.disabled")), "a");
     fs::remove(f.file("mods/a.jar.disabled"));
+  }
+}
+
+namespace {
+
+// A second change of the file, started while the first toggle stands between
+// the link that gives the file its new name and the unlink of the old one.
+struct BetweenTheSteps {
+  std::thread::id first;
+  std::function<Status()> second;
+  std::optional<std::thread> runner;
+  std::atomic<pid_t> runner_id{0};
+  std::atomic<bool> done{false};
+  Status answer;
+};
+BetweenTheSteps between;
+
+void start_second_change(std::string_view step) {
+  if (step != "linked" || std::this_thread::get_id() != between.first) return;
+  between.runner.emplace([] {
+    between.runner_id = vantorel_test::kernel_thread_id();
+    between.answer = between.second();
+    between.done = true;
+  });
+  // The first toggle goes on once the second change has ended or waits for it.
+  while (!between.done && (between.runner_id == 0 || !vantorel_test::waits_for_a_lock(between.runner_id))) {
+    std::this_thread::yield();
+  }
+}
+
+}  // namespace
+
+// Where the file system refuses the no-replace rename, a second change of a
+// file that lands between the two steps of a toggle of it leaves the file as
+// that later change asks, never lost and never under both names.
+TEST(SetEnabled, AChangeBetweenTheStepsOfAToggleWithoutTheNoReplaceRenameEndsAsItAsks) {
+  if (!vantorel_test::thread_waits_visible()) GTEST_SKIP() << "the kernel shows no thread's system call";
+  struct Case {
+    const char* name;
+    const char* before;
+    bool first_on;
+    std::function<Status(const Launcher&)> second;
+    std::set<std::string> after;
+  };
+  const auto toggle = [](bool on) {
+    return [on](const Launcher& l) { return set_enabled(l, "inst", ContentKind::Mod, "X.jar", on); };
+  };
+  const auto remove = [](const Launcher& l) { return discard_content(l, "inst", ContentKind::Mod, "X.jar"); };
+  const Case cases[] = {
+      {"switched off, then on", "X.jar", false, toggle(true), {"X.jar"}},
+      {"switched on, then off", "X.jar.disabled", true, toggle(false), {"X.jar.disabled"}},
+      {"switched off, then removed", "X.jar", false, remove, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentFixture f;
+    f.put(std::string("mods/") + c.before, "the whole mod");
+    const vantorel_test::NoReplaceRefused refused(EINVAL);
+    between.first = std::this_thread::get_id();
+    between.second = [&] { return c.second(f.launcher()); };
+    between.runner_id = 0;
+    between.done = false;
+    watch_change_steps(&start_second_change);
+    const Status first = set_enabled(f.launcher(), "inst", ContentKind::Mod, "X.jar", c.first_on);
+    watch_change_steps(nullptr);
+    ASSERT_TRUE(between.runner) << "the toggle never linked";
+    between.runner->join();
+    between.runner.reset();
+    EXPECT_TRUE(first) << first.error().debug();
+    EXPECT_TRUE(between.answer) << between.answer.error().debug();
+    EXPECT_EQ(entry_names(f.file("mods")), c.after);
+    for (const std::string& name : c.after) EXPECT_EQ(read_text(f.file("mods/" + name)), "the whole mod");
   }
 }
 

@@ -84,7 +84,7 @@ TEST_P(StagedFileTest, DiscardLeavesNothing) {
   EXPECT_EQ(entries(dir.path()), 0u);
 }
 
-TEST_P(StagedFileTest, AbandonedFileNeverTakesTheTargetName) {
+TEST_P(StagedFileTest, AbandonedFileLeavesNothing) {
   const fs::path target = dir / "lib.jar";
   {
     auto file = create(target);
@@ -92,8 +92,20 @@ TEST_P(StagedFileTest, AbandonedFileNeverTakesTheTargetName) {
     ASSERT_TRUE(file->write("half"));
   }
   EXPECT_FALSE(fs::exists(target));
-  // Only a named staging leaves its part for the next run.
-  EXPECT_EQ(fs::exists(part_path(target)), GetParam() == StagedFile::Staging::Named);
+  EXPECT_FALSE(fs::exists(part_path(target)));
+  EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+TEST_P(StagedFileTest, AFailedCommitLeavesNoPart) {
+  fs::create_directories(dir / "lib.jar" / "inside");
+  {
+    auto file = create(dir / "lib.jar");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write("x"));
+    ASSERT_FALSE(file->commit());
+  }
+  EXPECT_EQ(entries(dir.path()), 1u);
+  EXPECT_TRUE(fs::is_directory(dir / "lib.jar" / "inside"));
 }
 
 TEST_P(StagedFileTest, MissingFolderIsIo) {

@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace launcher_core;
+using vantorel_test::entry_names;
 using vantorel_test::TempDir;
 using vantorel_test::write_text;
 namespace fs = std::filesystem;
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kDigits = "0123456789abcdef0123456789abcdef";
-
-std::set<std::string> entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 }  // namespace
 
@@ -83,7 +78,7 @@ TEST(TransientFolders, StartUpRemovesOnlyLeftoversUnderTransientNames) {
             LauncherError(ErrorKind::NotFound, ".vantorel!gone-" + kDigits));
 
   remove_transient_folders(dir.path());
-  EXPECT_EQ(entries(instances),
+  EXPECT_EQ(entry_names(instances),
             (std::set<std::string>{"World", "Leftover", ".vantorel!gone-" + kDigits.substr(2),
                                    ".vantorel!new-fedcba9876543210fedcba9876543210",
                                    ".vantorel!gone-" + std::string(32, 'e')}));

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
+
 #include "core/net/download.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/unnamed_files_refused.h"
 #include "tests/unit/net/download_support.h"
 
 using namespace launcher_core;
@@ -200,6 +205,29 @@ TEST_P(DownloadFile, FolderThatCannotBeMadeIsIoWithoutRetry) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), ErrorKind::Io);
   EXPECT_EQ(server.count("/f"), 0u);
+}
+
+// The disk fills up part way through the body: the write fails with Io and
+// no retry, and whether the file was staged without a name or as its ".part"
+// file, nothing of it is left to keep the disk full.
+TEST_P(DownloadFile, AFullDiskLeavesNeitherTheFileNorItsPart) {
+  for (const bool named_staging : {true, false}) {
+    SCOPED_TRACE(named_staging ? "staged as .part" : "staged as the file system allows");
+    const std::string path = named_staging ? "/named.jar" : "/unnamed.jar";
+    const DownloadItem target = serve(path, body_for(5, 256 * 1024));
+    std::optional<UnnamedFilesRefused> no_unnamed_files;
+    if (named_staging) no_unnamed_files.emplace();
+    std::atomic<std::uint64_t> counter{0};
+    FileSizeLimit full_disk;
+    full_disk.impose(64 * 1024);
+    auto result = fetch(*client, target, counter);
+    full_disk.lift();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), LauncherError::io_errno(EFBIG));
+    EXPECT_EQ(server.count(path), 1u);
+    EXPECT_FALSE(std::filesystem::exists(target.path));
+    EXPECT_FALSE(std::filesystem::exists(part_path(target.path)));
+  }
 }
 
 TEST_P(DownloadFile, ExistingFileIsReplacedOnlyByAVerifiedOne) {
