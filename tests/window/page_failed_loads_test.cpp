@@ -15,7 +15,7 @@ class FailedLoadsTest : public ProbeSuite {
   void SetUp() override {
     ProbeSuite::SetUp();
     page(
-        "probe.closet ??= await import('/js/closet.js');"
+        "probe.closet = probe.closet ?? (await import('/js/closet.js'));"
         "const { state } = probe.state;"
         "state.accounts = { active: 'acc', list: [{ id: 'acc', name: 'Steve', skin: null }] };"
         "state.wardrobe = { id: null, capes: null, failure: null }; state.remote = { id: null, contents: "
