@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/images/png_chunks.h"
+
 namespace launcher_core {
 
 namespace {
@@ -72,10 +74,16 @@ Result<LoaderPtr> new_loader(const char* format) {
   return LoaderPtr(loader);
 }
 
-// Feeds every byte and closes the loader; false with the first error when the decoder failed.
+// Feeds the bytes and closes the loader; false with the first error when the
+// decoder failed. Of a PNG only the chunks its pixels need are fed: the
+// loader's libpng keeps and inflates every text and profile it is given.
 bool feed(GdkPixbufLoader* loader, std::string_view bytes, GError** error) {
-  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                    error) != FALSE;
+  bool ok = true;
+  for (const std::string_view run : png_pixel_runs(bytes)) {
+    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(run.data()), run.size(), error) !=
+         FALSE;
+    if (!ok) break;
+  }
   // Closing is needed in every case; after a failed write its own error adds nothing.
   GError* close_error = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader, ok ? &close_error : nullptr) != FALSE;

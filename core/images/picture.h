@@ -56,7 +56,8 @@ struct DecodeRules {
 // Decodes bytes of one format, named as gdk-pixbuf names it ("png", "jpeg",
 // "gif", "webp"), or of the format its signature shows when `format` is
 // null. Every picture the program decodes goes through here, so the declared
-// size is checked from the header for all of them. A failure is Data with the
+// size is checked from the header for all of them, and no PNG chunk the pixels
+// do not need reaches the decoder. A failure is Data with the
 // decoder's message, or "the picture is too large to decode (W x H pixels)".
 Result<Picture> decode_picture(std::string_view bytes, const char* format, const DecodeRules& rules = {});
 

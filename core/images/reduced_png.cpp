@@ -87,12 +87,36 @@ struct Reduction {
   }
 };
 
+// Wide rows cost libpng two row buffers of up to 8 bytes a pixel: a million
+// columns keep them near 16 MB.
+constexpr png_uint_32 kMaxSide = 1'000'000;
+// Far more than any chunk this decode reads holds.
+constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+
+// libpng reads each ancillary chunk it knows whole before it looks at what is
+// in it, and keeps the texts, inflating compressed ones to 8 MB each: a text
+// chunk declaring 2 GiB in a file of a hundred bytes is 2 GiB allocated. Only
+// the header, palette and pixels are needed here, as any transparency is
+// dropped, so no ancillary chunk is read at all.
+void read_no_ancillary_chunks(png_structp png) {
+  static constexpr png_byte kKnown[] =
+      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+      "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0tRNS\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kKnown, static_cast<int>(sizeof kKnown / 5));
+  // Were one read all the same: none is stored (1 stores none), none inflates far.
+  png_set_chunk_cache_max(png, 1);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+}
+
 // The libpng calls. A decoder error comes back to the setjmp through
 // longjmp, past libpng's own frames only; these frames hold nothing that
 // needs destroying.
 bool read_header(PngRead& read, PictureSize& size) {
   if (setjmp(png_jmpbuf(read.png))) return false;
   png_init_io(read.png, read.file);
+  read_no_ancillary_chunks(read.png);
   png_read_info(read.png, read.info);
   size = PictureSize{static_cast<int>(png_get_image_width(read.png, read.info)),
                      static_cast<int>(png_get_image_height(read.png, read.info))};

@@ -2,7 +2,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -48,20 +50,54 @@ void put_u32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
+std::string png_chunk(std::string_view type, std::string_view data, std::optional<std::uint32_t> declared) {
+  std::string out;
+  put_u32(out, declared.value_or(static_cast<std::uint32_t>(data.size())));
+  const std::string body = std::string(type) + std::string(data);
+  out += body;
+  put_u32(out, crc32_of(body));
+  return out;
+}
+
 std::string png_declaring(std::uint32_t width, std::uint32_t height) {
   std::string out("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr = "IHDR";
+  std::string ihdr;
   put_u32(ihdr, width);
   put_u32(ihdr, height);
   ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-  put_u32(out, 13);
-  out += ihdr;
-  put_u32(out, crc32_of(ihdr));
+  out += png_chunk("IHDR", ihdr);
   // The decoder reports the size once it reaches the first pixel chunk.
-  const std::string idat = std::string("IDAT") + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
-  put_u32(out, 8);
-  out += idat;
-  put_u32(out, crc32_of(idat));
+  out += png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+  return out;
+}
+
+std::string png_with_chunks_after_header(const std::string& png, const std::string& chunks) {
+  // The signature, then the header chunk: length, type, 13 bytes, checksum.
+  constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+  if (png.size() < kHeaderEnd || png.compare(12, 4, "IHDR") != 0) throw std::runtime_error("not a PNG");
+  return png.substr(0, kHeaderEnd) + chunks + png.substr(kHeaderEnd);
+}
+
+std::string deflated_text(std::size_t inflated) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("no deflate");
+  std::string piece(64 * 1024, 'a');
+  std::string out;
+  unsigned char buffer[64 * 1024];
+  std::size_t left = inflated;
+  do {
+    const std::size_t now = std::min(left, piece.size());
+    left -= now;
+    stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+    stream.avail_in = static_cast<uInt>(now);
+    do {
+      stream.next_out = buffer;
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  } while (left > 0);
+  deflateEnd(&stream);
   return out;
 }
 

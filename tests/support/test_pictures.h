@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantorel_test {
 
@@ -29,6 +31,20 @@ struct PictureInfo {
 // A PNG whose header declares the given size but which carries almost no
 // pixel data: what a decompression bomb looks like before decoding.
 std::string png_declaring(std::uint32_t width, std::uint32_t height);
+
+// One PNG chunk of this type and data. Its length field says `declared`
+// when given, whatever the data's own length is.
+std::string png_chunk(std::string_view type, std::string_view data,
+                      std::optional<std::uint32_t> declared = std::nullopt);
+
+// The PNG with these chunk bytes placed right after its header chunk, where
+// a decoder reads them before any pixel.
+std::string png_with_chunks_after_header(const std::string& png, const std::string& chunks);
+
+// A zlib stream of `inflated` bytes of text, made a little at a time, so
+// that making it never holds the text in memory: what a compressed text
+// chunk (zTXt, iTXt) carries.
+std::string deflated_text(std::size_t inflated);
 
 // Decodes a file whatever its format; throws when it is no picture.
 PictureInfo inspect_picture(const std::filesystem::path& path);
