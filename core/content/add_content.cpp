@@ -139,8 +139,8 @@ Status install_versions(const Launcher& launcher, std::string_view id, const std
     LC_TRY_ASSIGN(const std::string name, safe_segment(file.filename));
     // The repository's answer names its real file host; the address table
     // keeps it as it stands unless that host was moved.
-    const DownloadItem item{file.size, launcher.endpoints().route(file.url), game / content_folder(*kind) / name,
-                            file.hashes.sha1};
+    const DownloadItem item{file.size, launcher.endpoints().route(file.url),
+                            game / content_folder(*kind) / name, file.hashes.sha1};
     // The download's last step renames onto a content file's name.
     const ContentFilesLock files_lock(game);
     if (!is_file_current(item, true)) {

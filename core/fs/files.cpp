@@ -1,10 +1,11 @@
 #include "core/fs/files.h"
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <unordered_map>
 
 namespace launcher_core {

@@ -30,8 +30,8 @@ json wait_for(WebDriverSession& session, const std::string& script, int seconds)
   json typed;
   const bool done = eventually([&] { return (typed = session.execute(script)) == true; }, limit);
   if (done) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no field \"" << selector << "\" to type into within " << limit.count()
-                                       << " ms: " << typed.dump();
+  return ::testing::AssertionFailure() << "no field \"" << selector << "\" to type into within "
+                                       << limit.count() << " ms: " << typed.dump();
 }
 
 std::string query_value(std::string_view query, std::string_view key) {

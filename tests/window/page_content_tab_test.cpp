@@ -43,14 +43,16 @@ class ContentTabTest : public ProbeSuite {
     // backend; the calls it got are recorded. The repository is not asked:
     // identification and updates stay pending and none.
     page(
-        "window.offline = () => probe.stub({ identifyContent: { pending: true }, contentUpdates: { answer: [] } });"
+        "window.offline = () => probe.stub({ identifyContent: { pending: true }, contentUpdates: { answer: "
+        "[] } });"
         "offline(); window.held = {};"
         "window.backend = { ...probe.api.api };"
         "window.gate = (name) => { const real = backend[name]; held[name] = [];"
         "  probe.api.api[name] = (...args) => { probe.calls.push([name, ...args]);"
         "    return new Promise((go) => held[name].push(go)).then(() => real(...args)); }; };"
         "window.tab = () => ({ rows: [...document.querySelectorAll('.content-tab .item')].map(row => "
-        "  row.querySelector('[data-action=remove-content]').dataset.file), switches: [...document.querySelectorAll('.content-tab "
+        "  row.querySelector('[data-action=remove-content]').dataset.file), switches: "
+        "[...document.querySelectorAll('.content-tab "
         "  .item input[data-change=toggle-content]')].map(box => box.checked),"
         "  busy: probe.state.state.content.busy.size, errors: probe.toasts().filter(t => t.error).map(t => "
         "t.text) });"
@@ -69,7 +71,8 @@ class ContentTabTest : public ProbeSuite {
   }
   std::vector<std::string> on_disk(const std::string& id = "alpha") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mods(id))) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(mods(id)))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -80,7 +83,9 @@ class ContentTabTest : public ProbeSuite {
     EXPECT_EQ(wait_for(*session_, "const seen = tab(); return JSON.stringify(seen.rows) === " +
                                       json(rows.dump()).dump() + " && seen.busy === 0 ? seen.rows : null"),
               rows)
-        << page("return { tab: tab(), content: probe.state.state.content.items, route: probe.state.state.route }");
+        << page(
+               "return { tab: tab(), content: probe.state.state.content.items, route: "
+               "probe.state.state.route }");
   }
 };
 
@@ -89,8 +94,8 @@ constexpr auto kDoubleClickGap = std::chrono::milliseconds(250);
 TEST_F(ContentTabTest, ADoubleClickOnABinRemovesThatOneItem) {
   lay_out({"mod20.jar", "mod21.jar", "mod22.jar"});
   open_tab("alpha", {"mod20.jar", "mod21.jar", "mod22.jar"});
-  ASSERT_TRUE(session_->pointer_clicks(".content-tab [data-action=remove-content][data-file=\"mod20.jar\"]", 2,
-                                       kDoubleClickGap));
+  ASSERT_TRUE(session_->pointer_clicks(".content-tab [data-action=remove-content][data-file=\"mod20.jar\"]",
+                                       2, kDoubleClickGap));
   const auto after = wait_for(*session_, "const seen = tab(); return seen.busy === 0 ? seen : null");
   EXPECT_EQ(after["rows"], json({"mod21.jar", "mod22.jar"})) << after.dump();
   EXPECT_EQ(after["errors"], json::array());
@@ -101,8 +106,8 @@ TEST_F(ContentTabTest, ADoubleClickOnABinRemovesThatOneItem) {
   lay_out({"mod20.jar", "mod21.jar", "mod22.jar"});
   open_tab("alpha", {"mod20.jar", "mod21.jar", "mod22.jar"});
   for (const std::string file : {"mod22.jar", "mod20.jar"}) {
-    ASSERT_TRUE(
-        session_->pointer_clicks(".content-tab [data-action=remove-content][data-file=\"" + file + "\"]", 1, {}));
+    ASSERT_TRUE(session_->pointer_clicks(
+        ".content-tab [data-action=remove-content][data-file=\"" + file + "\"]", 1, {}));
     EXPECT_EQ(wait_for(*session_, "const seen = tab(); return seen.busy === 0 && !seen.rows.includes(" +
                                       json(file).dump() + ") ? true : null"),
               true);
@@ -129,15 +134,18 @@ TEST_F(ContentTabTest, ASwitchShowsTheStateLastAskedWhileItsFileIsSwitched) {
     SCOPED_TRACE(std::to_string(c.clicks) + " clicks");
     lay_out({"mod20.jar", "mod21.jar"});
     open_tab("alpha", {"mod20.jar", "mod21.jar"});
-    page("probe.calls = []; gate('toggleContent'); document.getElementById('toasts').replaceChildren(); return null;");
+    page(
+        "probe.calls = []; gate('toggleContent'); document.getElementById('toasts').replaceChildren(); "
+        "return null;");
     const std::string toggle = ".content-tab input[data-change=toggle-content][data-file=\"mod20.jar\"]";
     for (int click = 1; click <= c.clicks; ++click) {
       ASSERT_TRUE(session_->pointer_clicks(toggle, 1, {}));
       // The switch shows what this click asked for; one request only is out.
       const bool asked = click % 2 == 0;
-      EXPECT_EQ(wait_for(*session_, "const seen = tab(); return seen.switches[0] === " + json(asked).dump() +
-                                        " && probe.called('toggleContent').length === 1 ? seen.switches : null"),
-                json({asked, true}))
+      EXPECT_EQ(
+          wait_for(*session_, "const seen = tab(); return seen.switches[0] === " + json(asked).dump() +
+                                  " && probe.called('toggleContent').length === 1 ? seen.switches : null"),
+          json({asked, true}))
           << "after click " << click;
       EXPECT_EQ(page("return probe.called('toggleContent').length"), 1) << "after click " << click;
     }
@@ -175,7 +183,8 @@ TEST_F(ContentTabTest, AListThatCannotBeReadShowsNoRowsOnEveryPath) {
   write_text(data() / "instances/alpha/content.json", "{");
   page("gate('content'); return null;");
   page("probe.load.go('instance', 'alpha', 'content'); return null;");
-  EXPECT_EQ(wait_for(*session_, "return probe.called('content').length === 1 ? tab().rows : null"), json::array());
+  EXPECT_EQ(wait_for(*session_, "return probe.called('content').length === 1 ? tab().rows : null"),
+            json::array());
   page("held.content.shift()(); return null;");
   ASSERT_EQ(settle_after_failure(), true);
   const auto from_another = shown();
@@ -202,7 +211,8 @@ TEST_F(ContentTabTest, AListThatCannotBeReadShowsNoRowsOnEveryPath) {
   write_text(data() / "instances/alpha/content.json", "{");
   const auto late = page(
       "const { state } = probe.state; const before = state.content.items;"
-      "const failed = await probe.load.loadContent(state.instances.find(i => i.id === 'alpha')).then(() => false, "
+      "const failed = await probe.load.loadContent(state.instances.find(i => i.id === 'alpha')).then(() => "
+      "false, "
       "() => true);"
       "probe.pending.identifyContent.resolve(before); await probe.settled(); await probe.frames();"
       "return { failed, rows: tab().rows };");

@@ -33,7 +33,9 @@ struct Helper {
 std::vector<Helper> helpers(WebDriverSession& session) {
   return {
       {"click", "button",
-       [&](const std::string& selector, std::chrono::milliseconds limit) { return session.click(selector, limit); },
+       [&](const std::string& selector, std::chrono::milliseconds limit) {
+         return session.click(selector, limit);
+       },
        "return window.clicks", 1},
       {"pointer clicks", "button",
        [&](const std::string& selector, std::chrono::milliseconds limit) {
@@ -52,13 +54,16 @@ TEST_F(HelpersTest, EachWaitsForAnElementThePageDrawsLater) {
   for (const auto& helper : helpers(*session_)) {
     SCOPED_TRACE(helper.name);
     // Drawn a moment after the helper starts to look for it, above everything.
-    page("window.clicks = 0; window.inputs = 0; document.getElementById('late')?.remove();"
-         "setTimeout(() => { const late = document.createElement(" + json(helper.tag).dump() + ");"
-         " late.id = 'late'; late.textContent = 'Late'; late.style = 'position:fixed;left:40px;top:40px;"
-         "width:120px;height:40px;z-index:2147483647';"
-         " late.addEventListener('click', () => (window.clicks += 1));"
-         " late.addEventListener('input', () => (window.inputs += 1)); document.body.append(late); }, 400);"
-         "return null;");
+    page(
+        "window.clicks = 0; window.inputs = 0; document.getElementById('late')?.remove();"
+        "setTimeout(() => { const late = document.createElement(" +
+        json(helper.tag).dump() +
+        ");"
+        " late.id = 'late'; late.textContent = 'Late'; late.style = 'position:fixed;left:40px;top:40px;"
+        "width:120px;height:40px;z-index:2147483647';"
+        " late.addEventListener('click', () => (window.clicks += 1));"
+        " late.addEventListener('input', () => (window.inputs += 1)); document.body.append(late); }, 400);"
+        "return null;");
     EXPECT_TRUE(helper.act("#late", kElementWait));
     EXPECT_EQ(page(helper.effect), helper.expected);
     page("document.getElementById('late')?.remove(); return null;");

@@ -131,10 +131,10 @@ TEST_F(OutsideTextTest, ALongWordBreaksAndKeepsTheButtonsWithinReach) {
 
 TEST_F(OutsideTextTest, APlayerNameOf300CharactersLeavesEveryAccountsButtonsWithinReach) {
   for (const std::string& name : {std::string(300, 'N'), [] {
-                                   std::string spaced;
-                                   for (int i = 0; i < 30; ++i) spaced += "Player nam";
-                                   return spaced;
-                                 }()}) {
+                                    std::string spaced;
+                                    for (int i = 0; i < 30; ++i) spaced += "Player nam";
+                                    return spaced;
+                                  }()}) {
     const auto seen = page(
         "const { state } = probe.state; state.accounts = { active: 'a1', list: ["
         "  { id: 'a1', name: " +

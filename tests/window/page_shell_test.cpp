@@ -22,8 +22,9 @@ class ShellTest : public ProbeSuite {
     start([](const std::filesystem::path& data) {
       write_text(data / "settings.json",
                  R"({"language":"en","welcomed":true,"creator":true,"creatorAccess":true})");
-      write_text(data / "accounts.json",
-                 json{{"active", "acc"}, {"list", {{{"id", "acc"}, {"name", kHostile}, {"skin", nullptr}}}}}.dump());
+      write_text(
+          data / "accounts.json",
+          json{{"active", "acc"}, {"list", {{{"id", "acc"}, {"name", kHostile}, {"skin", nullptr}}}}}.dump());
       save_sample_instance(data, "hostile", kHostile);
     });
   }
@@ -43,11 +44,14 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrderAndShowsTheWindowLast) {
   EXPECT_LE(marks[0].get<double>(), marks[1].get<double>());
   EXPECT_LE(marks[1].get<double>(), marks[2].get<double>());
   EXPECT_LE(marks[2].get<double>(), marks[3].get<double>());
-  EXPECT_LE(marks[2].get<double>(), marks[4].get<double>()) << "the window was visible before the first render";
+  EXPECT_LE(marks[2].get<double>(), marks[4].get<double>())
+      << "the window was visible before the first render";
   EXPECT_EQ(page("return document.documentElement.lang"), "en");
   // The side navigation of creator mode, in order, with the current view marked.
-  EXPECT_EQ(page("return [...document.querySelectorAll('#side button')].map(b => b.dataset.view ?? b.dataset.action)"),
-            json::parse(R"(["home","library","creator","skins","captures","open-page","settings","accounts"])"));
+  EXPECT_EQ(
+      page("return [...document.querySelectorAll('#side button')].map(b => b.dataset.view ?? "
+           "b.dataset.action)"),
+      json::parse(R"(["home","library","creator","skins","captures","open-page","settings","accounts"])"));
   EXPECT_EQ(page("return document.querySelector('#side [aria-current=page]').dataset.view"), "home");
   EXPECT_EQ(page("return document.querySelector('#side footer').textContent"),
             "Version 0.1.6Created by Mirobel Projects");
@@ -71,8 +75,8 @@ TEST_F(ShellTest, NamesWithMarkupShowLiterally) {
       "probe.stub({ install: { answer: null }, instances: { answer: [instance] }, albums: { answer: [] } });"
       "await probe.actions.actions.install({ id: instance.id }); return null;");
   EXPECT_EQ(page("return document.querySelector('#probe p').textContent"), "Vanilla 1.20.1");
-  EXPECT_EQ(page("return probe.toasts()"), json::array({{{"text", "“" + kHostile + "” is ready to play."},
-                                                         {"error", false}}}));
+  EXPECT_EQ(page("return probe.toasts()"),
+            json::array({{{"text", "“" + kHostile + "” is ready to play."}, {"error", false}}}));
   EXPECT_EQ(page("return document.querySelectorAll('img[src=x], img:not([src])').length"), 0);
   save_screenshot(*session_, "shell-hostile-names");
 }
@@ -81,15 +85,18 @@ TEST_F(ShellTest, RenderKeepsFocusCaretAndUnsavedFields) {
   page(
       "probe.view(() => probe.html.html`<form data-form=probe data-id=a>"
       "<input name=query value=default><input type=checkbox name=folder value=mods>"
-      "<input type=checkbox name=folder value=saves checked><select name=kind><option>mod<option>shader</select>"
+      "<input type=checkbox name=folder value=saves checked><select "
+      "name=kind><option>mod<option>shader</select>"
       "<input name=untouched value=same></form>`);"
       "const form = document.querySelector('[data-form=probe]');"
       "form.query.value = 'typed words'; form.folder[0].checked = true; form.folder[1].checked = false;"
       "form.kind.value = 'shader'; form.query.focus(); form.query.setSelectionRange(5, 5);"
       "form.query.marked = true; probe.render.render(); return null;");
   EXPECT_EQ(page("const form = document.querySelector('[data-form=probe]');"
-                 "return { redrawn: !form.query.marked, query: form.query.value, ticks: [...form.folder].map(b => b.checked),"
-                 " kind: form.kind.value, untouched: form.untouched.value, focused: document.activeElement === form.query,"
+                 "return { redrawn: !form.query.marked, query: form.query.value, ticks: "
+                 "[...form.folder].map(b => b.checked),"
+                 " kind: form.kind.value, untouched: form.untouched.value, focused: document.activeElement "
+                 "=== form.query,"
                  " caret: form.query.selectionStart };"),
             json::parse(R"({"redrawn":true,"query":"typed words","ticks":[true,false],"kind":"shader",
                             "untouched":"same","focused":true,"caret":5})"));
@@ -99,7 +106,8 @@ TEST_F(ShellTest, RenderKeepsFocusCaretAndUnsavedFields) {
             "default");
   // Focus in a dialog is never moved into a look-alike field of the view.
   EXPECT_EQ(page("const dialog = document.getElementById('dialog');"
-                 "dialog.innerHTML = '<form data-form=probe data-id=a><input name=query></form>'; dialog.showModal();"
+                 "dialog.innerHTML = '<form data-form=probe data-id=a><input name=query></form>'; "
+                 "dialog.showModal();"
                  "dialog.querySelector('input').focus(); probe.render.render();"
                  "return dialog.contains(document.activeElement)"),
             true);
@@ -111,16 +119,21 @@ TEST_F(ShellTest, RenderKeepsFocusCaretAndUnsavedFields) {
 TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
   const auto seen = page(
       "window.rows = [{ title: 'A', on: true }, { title: 'B', on: true }, { title: 'C', on: false }];"
-      "const markup = () => probe.html.html`<div class=list>${rows.map((row) => probe.html.html`<div class=\"${row.on ? 'item' : 'item off'}\">"
-      "<strong>${row.title}</strong><input type=checkbox data-change=probe ${row.on && probe.html.html`checked`}></div>`)}</div>`;"
-      "probe.view(markup); const before = [...document.querySelectorAll('#view .item strong')].map((s) => s.firstChild);"
+      "const markup = () => probe.html.html`<div class=list>${rows.map((row) => probe.html.html`<div "
+      "class=\"${row.on ? 'item' : 'item off'}\">"
+      "<strong>${row.title}</strong><input type=checkbox data-change=probe ${row.on && "
+      "probe.html.html`checked`}></div>`)}</div>`;"
+      "probe.view(markup); const before = [...document.querySelectorAll('#view .item strong')].map((s) => "
+      "s.firstChild);"
       "rows[1] = { title: 'B2', on: false }; probe.render.render();"
       "const after = [...document.querySelectorAll('#view .item strong')].map((s) => s.firstChild);"
       "const fresh = document.createElement('template'); fresh.innerHTML = markup().text;"
       "return { kept: [0, 2].map((i) => after[i] === before[i]), texts: after.map((t) => t.nodeValue),"
       " ticks: [...document.querySelectorAll('#view .item input')].map((b) => b.checked),"
       " same: document.getElementById('view').innerHTML === fresh.innerHTML };");
-  EXPECT_EQ(seen, json::parse(R"({"kept":[true,true],"texts":["A","B2","C"],"ticks":[true,false,false],"same":true})"))
+  EXPECT_EQ(
+      seen,
+      json::parse(R"({"kept":[true,true],"texts":["A","B2","C"],"ticks":[true,false,false],"same":true})"))
       << seen.dump();
   // A switch the user flipped is drawn again as the state says, and a handler
   // holding it still reads what the user chose.
@@ -131,7 +144,8 @@ TEST_F(ShellTest, ARedrawKeepsTheNodesOfWhatDidNotChange) {
   // What other code changed in a region is drawn back as the markup says.
   EXPECT_EQ(page("document.querySelector('#view .item').remove();"
                  "document.querySelector('#view .item strong').textContent = 'changed';"
-                 "probe.render.render(); return [...document.querySelectorAll('#view .item strong')].map((s) => s.textContent)"),
+                 "probe.render.render(); return [...document.querySelectorAll('#view .item strong')].map((s) "
+                 "=> s.textContent)"),
             json::parse(R"(["A","B2","C"])"));
 }
 
@@ -164,11 +178,13 @@ TEST_F(ShellTest, WhatOtherCodeChangedInAnEarlierTaskIsDrawnBackByTheNextRedraw)
 TEST_F(ShellTest, TheShellIsInertUntilTheWelcomeIsDone) {
   EXPECT_EQ(page("probe.state.state.settings.welcomed = false; probe.render.render();"
                  "const home = document.querySelector('#side [data-view=home]'); home.focus();"
-                 "return { inert: document.querySelector('.shell').inert, focused: document.activeElement === home }"),
+                 "return { inert: document.querySelector('.shell').inert, focused: document.activeElement "
+                 "=== home }"),
             json::parse(R"({"inert":true,"focused":false})"));
   EXPECT_EQ(page("probe.state.state.settings.welcomed = true; probe.render.render();"
                  "const home = document.querySelector('#side [data-view=home]'); home.focus();"
-                 "return { inert: document.querySelector('.shell').inert, focused: document.activeElement === home }"),
+                 "return { inert: document.querySelector('.shell').inert, focused: document.activeElement "
+                 "=== home }"),
             json::parse(R"({"inert":false,"focused":true})"));
 }
 
@@ -199,15 +215,23 @@ TEST_F(ShellTest, ProgressEventsMoveTheBarInPlace) {
       " text: bar.querySelector('.job-text').textContent, cancel: !bar.querySelector('.link').hidden,"
       " waiting: bar.querySelector('.track').classList.contains('waiting'),"
       " ratio: bar.querySelector('.track i').style.getPropertyValue('--ratio') };";
-  EXPECT_EQ(page(read), json::parse(R"({"same":true,"text":"Preparing…","cancel":true,"waiting":true,"ratio":"0"})"));
-  page("probe.deliver('progress', { id: 'job \"1\"', stage: 'downloading', done: 0, total: 0 }); return null;");
-  EXPECT_EQ(page(read), json::parse(R"({"same":true,"text":"Downloading","cancel":true,"waiting":true,"ratio":"0"})"));
-  page("probe.deliver('progress', { id: 'job \"1\"', stage: 'downloading', done: 1000000, total: 4000000 }); return null;");
-  EXPECT_EQ(page(read), json::parse(R"({"same":true,"text":"Downloading 1 MB / 4 MB","cancel":true,"waiting":false,
+  EXPECT_EQ(page(read),
+            json::parse(R"({"same":true,"text":"Preparing…","cancel":true,"waiting":true,"ratio":"0"})"));
+  page(
+      "probe.deliver('progress', { id: 'job \"1\"', stage: 'downloading', done: 0, total: 0 }); return "
+      "null;");
+  EXPECT_EQ(page(read),
+            json::parse(R"({"same":true,"text":"Downloading","cancel":true,"waiting":true,"ratio":"0"})"));
+  page(
+      "probe.deliver('progress', { id: 'job \"1\"', stage: 'downloading', done: 1000000, total: 4000000 }); "
+      "return null;");
+  EXPECT_EQ(page(read),
+            json::parse(R"({"same":true,"text":"Downloading 1 MB / 4 MB","cancel":true,"waiting":false,
                                         "ratio":"0.25"})"));
   // Events of jobs the page did not start change nothing.
-  page("probe.deliver('progress', { id: 'sign-in', stage: 'signingIn', done: 0, total: 0 });"
-       "probe.deliver('progress', { id: 'job', stage: 'starting', done: 0, total: 0 }); return null;");
+  page(
+      "probe.deliver('progress', { id: 'sign-in', stage: 'signingIn', done: 0, total: 0 });"
+      "probe.deliver('progress', { id: 'job', stage: 'starting', done: 0, total: 0 }); return null;");
   EXPECT_EQ(page("return [...probe.state.state.jobs.keys()]"), json::array({"job \"1\""}));
   page("probe.deliver('progress', { id: 'job \"1\"', stage: 'starting', done: 0, total: 0 }); return null;");
   EXPECT_EQ(page(read), json::parse(R"({"same":true,"text":"Opening Minecraft…","cancel":false,"waiting":true,
@@ -228,20 +252,25 @@ TEST_F(ShellTest, AFailedJobShowsItsErrorByCodeAndStillRefreshes) {
       {"sessionExpired",
        json::array({{{"text", "The session expired. Sign in again with this account."}, {"error", true}}}),
        "accounts"},
-      {"noAccount", json::array({{{"text", "Sign in with an account that owns Minecraft."}, {"error", true}}}),
+      {"noAccount",
+       json::array({{{"text", "Sign in with an account that owns Minecraft."}, {"error", true}}}),
        "accounts"},
       {"network",
-       json::array({{{"text", "Could not connect. Check your internet and try again."}, {"error", true}}}), "home"},
+       json::array({{{"text", "Could not connect. Check your internet and try again."}, {"error", true}}}),
+       "home"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(page("probe.reset(); probe.state.state.route = { view: 'home', id: null, tab: null }; return true"), true);
+    ASSERT_EQ(
+        page("probe.reset(); probe.state.state.route = { view: 'home', id: null, tab: null }; return true"),
+        true);
     const auto answer = page(
         "probe.stub({ install: { reject: { code: " + json(c.code).dump() +
         ", detail: 'd' } }, instances: { answer: [] }, albums: { answer: [] } });"
         "const answer = await probe.jobs.runJob('k', () => probe.api.api.install('k', false));"
         "return { answer, refreshed: probe.called('instances').length, view: probe.state.state.route.view,"
         "         drawn: document.querySelector('#side [aria-current=page]')?.dataset.view };");
-    EXPECT_EQ(answer, (json{{"answer", nullptr}, {"refreshed", 1}, {"view", c.view}, {"drawn", c.view}})) << c.code;
+    EXPECT_EQ(answer, (json{{"answer", nullptr}, {"refreshed", 1}, {"view", c.view}, {"drawn", c.view}}))
+        << c.code;
     EXPECT_EQ(page("return probe.toasts()"), c.toasts) << c.code;
   }
   // The detail of a code that needs one is offered under its summary.
@@ -259,12 +288,12 @@ TEST_F(ShellTest, DropsGoWhereTheRouteSays) {
   const std::string local = "probe.state.state.instances[0]";
   const std::vector<Case> cases = {
       {"home imports the first path", "", json::array({json::array({"/p/a.mrpack"})}), json::array()},
-      {"outside creator mode nothing", "probe.state.state.settings.creator = false;", json::array(), json::array()},
-      {"content tab of a local instance adds all",
-       "probe.load.go('instance', " + local + ".id, 'content');", json::array(),
-       json::array({json::array({"hostile", json::parse(three)})})},
-      {"look tab nothing", "probe.load.go('instance', " + local + ".id, 'look');",
-       json::array(), json::array()},
+      {"outside creator mode nothing", "probe.state.state.settings.creator = false;", json::array(),
+       json::array()},
+      {"content tab of a local instance adds all", "probe.load.go('instance', " + local + ".id, 'content');",
+       json::array(), json::array({json::array({"hostile", json::parse(three)})})},
+      {"look tab nothing", "probe.load.go('instance', " + local + ".id, 'look');", json::array(),
+       json::array()},
       {"content tab of a joined instance nothing",
        "probe.state.state.instances.push({ ..." + local +
            ", id: 'joined', remote: { account: 'acc', visibility: 'public' } });"
@@ -284,22 +313,26 @@ TEST_F(ShellTest, DropsGoWhereTheRouteSays) {
                    "state.instances = state.instances.filter(i => !i.remote);"
                    "state.route = { view: 'home', id: null, tab: null };"
                    "probe.stub({ import: { reject: { code: 'cancelled' } }, addFiles: { answer: [] },"
-                   " content: { answer: [] }, remoteContents: { answer: {} }, instances: { answer: state.instances }, albums: { answer: [] } });" +
+                   " content: { answer: [] }, remoteContents: { answer: {} }, instances: { answer: "
+                   "state.instances }, albums: { answer: [] } });" +
                    c.setup + "return true;"),
               true)
         << c.name;
-    const auto seen = page(
-        "probe.deliver('window:drag-drop', { type: 'enter', paths: " + three +
-        " });"
-        "const during = document.body.classList.contains('dropping');"
-        "probe.deliver('window:drag-drop', { type: 'over' });"
-        "probe.deliver('window:drag-drop', { type: 'drop', paths: " +
-        three +
-        " });"
-        "await probe.settled();"
-        "return { during, after: document.body.classList.contains('dropping'), imports: probe.called('import'),"
-        "         added: probe.called('addFiles'), toasts: probe.toasts() };");
-    EXPECT_EQ(seen, (json{{"during", true}, {"after", false}, {"imports", c.imports}, {"added", c.added},
+    const auto seen = page("probe.deliver('window:drag-drop', { type: 'enter', paths: " + three +
+                           " });"
+                           "const during = document.body.classList.contains('dropping');"
+                           "probe.deliver('window:drag-drop', { type: 'over' });"
+                           "probe.deliver('window:drag-drop', { type: 'drop', paths: " +
+                           three +
+                           " });"
+                           "await probe.settled();"
+                           "return { during, after: document.body.classList.contains('dropping'), imports: "
+                           "probe.called('import'),"
+                           "         added: probe.called('addFiles'), toasts: probe.toasts() };");
+    EXPECT_EQ(seen, (json{{"during", true},
+                          {"after", false},
+                          {"imports", c.imports},
+                          {"added", c.added},
                           {"toasts", json::array()}}))
         << c.name;
   }
@@ -307,18 +340,22 @@ TEST_F(ShellTest, DropsGoWhereTheRouteSays) {
 
 TEST_F(ShellTest, ClicksReachTheirActionsAndAnUnknownOneShowsOneErrorToast) {
   page(
-      "probe.view(() => probe.html.html`<button id=known data-action=go data-view=settings><span>in</span></button>"
+      "probe.view(() => probe.html.html`<button id=known data-action=go "
+      "data-view=settings><span>in</span></button>"
       "<button id=unknown data-action=no-such-action>x</button>`);"
       "document.querySelector('#known span').click(); return null;");
   EXPECT_EQ(page("return probe.state.state.route.view"), "settings");
-  page("probe.view(() => probe.html.html`<button id=unknown data-action=no-such-action>x</button>`);"
-       "document.getElementById('unknown').click(); await probe.settled(); return null;");
-  EXPECT_EQ(page("return probe.toasts()"), json::array({{{"text", "Something went wrong."}, {"error", true}}}));
+  page(
+      "probe.view(() => probe.html.html`<button id=unknown data-action=no-such-action>x</button>`);"
+      "document.getElementById('unknown').click(); await probe.settled(); return null;");
+  EXPECT_EQ(page("return probe.toasts()"),
+            json::array({{{"text", "Something went wrong."}, {"error", true}}}));
 }
 
 TEST_F(ShellTest, OnlyTextFieldsOfferAContextMenu) {
-  page("probe.view(() => probe.html.html`<p id=text>words</p><input id=field><textarea id=area></textarea>"
-       "<button id=button>b</button>`); return null;");
+  page(
+      "probe.view(() => probe.html.html`<p id=text>words</p><input id=field><textarea id=area></textarea>"
+      "<button id=button>b</button>`); return null;");
   const auto prevented = page(
       "return ['text', 'field', 'area', 'button'].map((id) => {"
       " const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });"
@@ -331,12 +368,14 @@ TEST_F(ShellTest, AFormHandlerDisablesItsButtonUntilItEndsAndUnhandledFormsSubmi
       "let finish; probe.actions.forms.probe = () => new Promise((_, reject) => (finish = reject));"
       "probe.view(() => probe.html.html`<form data-form=probe><button id=go>go</button></form>`);"
       "const button = document.getElementById('go'); button.click();"
-      "const during = button.disabled; finish({ code: 'busy' }); await probe.settled(); await probe.settled();"
+      "const during = button.disabled; finish({ code: 'busy' }); await probe.settled(); await "
+      "probe.settled();"
       "delete probe.actions.forms.probe;"
       "return { during, after: button.disabled, toasts: probe.toasts().length };");
   EXPECT_EQ(states, json::parse(R"({"during":true,"after":false,"toasts":1})"));
   EXPECT_EQ(page("const d = document.getElementById('dialog');"
-                 "d.innerHTML = '<form method=dialog data-form=nobody><button id=ok value=accept>ok</button></form>';"
+                 "d.innerHTML = '<form method=dialog data-form=nobody><button id=ok "
+                 "value=accept>ok</button></form>';"
                  "d.showModal(); document.getElementById('ok').click(); await probe.settled();"
                  "return { open: d.open, value: d.returnValue }"),
             json::parse(R"({"open":false,"value":"accept"})"));
@@ -381,10 +420,13 @@ class FailedStartUpTest : public ::testing::Test {
 
 TEST_F(FailedStartUpTest, TheWindowStillShowsWithOneErrorToastAndItsButtons) {
   const auto seen = session_->execute(
-      "return { toasts: [...document.querySelectorAll('#toasts .toast.error')].map(t => t.querySelector('p').textContent),"
+      "return { toasts: [...document.querySelectorAll('#toasts .toast.error')].map(t => "
+      "t.querySelector('p').textContent),"
       " buttons: [...document.querySelectorAll('#window-buttons button')].map(b => b.dataset.action),"
-      " side: document.getElementById('side').childElementCount, view: document.getElementById('view').childElementCount,"
-      " visible: document.visibilityState, rendered: performance.getEntriesByName('vantorel:rendered').length };");
+      " side: document.getElementById('side').childElementCount, view: "
+      "document.getElementById('view').childElementCount,"
+      " visible: document.visibilityState, rendered: "
+      "performance.getEntriesByName('vantorel:rendered').length };");
   EXPECT_EQ(seen["toasts"].size(), 1u) << seen.dump();
   EXPECT_EQ(seen["buttons"], json::parse(R"(["window-minimize","window-maximize","window-close"])"));
   EXPECT_EQ(seen["side"], 0);
@@ -420,7 +462,8 @@ TEST(TestServicesTest, AutomationModeTakesTheServicesOfTheFile) {
   TempDir home;
   write_text(home / "services.json",
              R"({"config": {"microsoftClientId": "00000000-0000-4000-8000-000000000000", "cloudUrl": ""}})");
-  const auto session = start_page(home.path(), home / "data", {"--test-services", (home / "services.json").string()});
+  const auto session =
+      start_page(home.path(), home / "data", {"--test-services", (home / "services.json").string()});
   ASSERT_TRUE(session) << read_text(home / "webdriver.log");
   // The built-in configuration has no client id and a cloud address.
   EXPECT_EQ(session->execute("const { state } = await import('/js/state.js');"

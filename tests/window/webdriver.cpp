@@ -143,7 +143,8 @@ std::optional<nlohmann::json> WebDriverSession::element(const std::string& selec
   }
 }
 
-::testing::AssertionResult WebDriverSession::click(const std::string& selector, std::chrono::milliseconds limit) {
+::testing::AssertionResult WebDriverSession::click(const std::string& selector,
+                                                   std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string problem;
   while (const auto found = element(selector, deadline, problem)) {
@@ -156,8 +157,8 @@ std::optional<nlohmann::json> WebDriverSession::element(const std::string& selec
     if (!clicked || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kRetryPause);
   }
-  return ::testing::AssertionFailure() << "no click on \"" << selector << "\" within " << limit.count()
-                                       << " ms: " << problem;
+  return ::testing::AssertionFailure()
+         << "no click on \"" << selector << "\" within " << limit.count() << " ms: " << problem;
 }
 
 ::testing::AssertionResult WebDriverSession::pointer_clicks(const std::string& selector, int count,
@@ -166,12 +167,13 @@ std::optional<nlohmann::json> WebDriverSession::element(const std::string& selec
   std::string problem;
   const auto found = element(selector, std::chrono::steady_clock::now() + limit, problem);
   if (!found) {
-    return ::testing::AssertionFailure() << "no element \"" << selector << "\" within " << limit.count()
-                                         << " ms: " << problem;
+    return ::testing::AssertionFailure()
+           << "no element \"" << selector << "\" within " << limit.count() << " ms: " << problem;
   }
   // Pointer actions do not scroll, as a click does.
-  const nlohmann::json scroll = {{"script", "arguments[0].scrollIntoView({ block: 'nearest' }); return null;"},
-                                 {"args", nlohmann::json::array({*found})}};
+  const nlohmann::json scroll = {
+      {"script", "arguments[0].scrollIntoView({ block: 'nearest' }); return null;"},
+      {"args", nlohmann::json::array({*found})}};
   request("POST", "/session/" + session_ + "/execute/sync", scroll, 30);
   nlohmann::json move = {{"type", "pointerMove"}, {"duration", 0}, {"x", 0}, {"y", 0}};
   move["origin"] = *found;

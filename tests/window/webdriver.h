@@ -41,7 +41,8 @@ class WebDriverSession {
   // first element matching the selector, `gap` apart, as one gesture of a real
   // pointer (a double click when the gap is within the double-click time). The
   // element is waited for, for at most `limit`; a failure names the selector.
-  ::testing::AssertionResult pointer_clicks(const std::string& selector, int count, std::chrono::milliseconds gap,
+  ::testing::AssertionResult pointer_clicks(const std::string& selector, int count,
+                                            std::chrono::milliseconds gap,
                                             std::chrono::milliseconds limit = kElementWait);
   // Sets the window's outer size; false when the driver refuses.
   bool resize(int width, int height);
