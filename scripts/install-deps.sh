@@ -9,7 +9,7 @@ packages=(
   libzip-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libtomlplusplus-dev libsqlite3-dev libfmt-dev
   libgtest-dev libgmock-dev libbrotli-dev brotli
-  libgdk-pixbuf-2.0-dev libpng-dev webp-pixbuf-loader
+  libgdk-pixbuf-2.0-dev libpng-dev zlib1g-dev webp-pixbuf-loader
   dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver libgl1-mesa-dri
   openjdk-17-jdk-headless curl aria2 time nodejs ca-certificates openssl unzip zip python3
 )
